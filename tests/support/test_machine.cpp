@@ -1,0 +1,327 @@
+#include "support/test_machine.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/startup.hpp"
+#include "platform/cp437.hpp"
+#include "support/mz_fixture.hpp"
+
+namespace qz::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "qz-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Read-only entries must be writable again before they can go.
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(path_, ec);
+}
+
+namespace {
+
+// Scan codes of the main keyboard block for the printable characters (US layout).
+std::uint8_t scanCodeOf(char c) {
+  static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+  static const char* const shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
+                                        "|ZXCVBNM<>?"};
+  static const std::uint8_t starts[] = {0x02, 0x10, 0x1E, 0x2B};
+  for (int r = 0; r < 4; ++r) {
+    for (int i = 0; rows[r][i]; ++i) {
+      if (rows[r][i] == c || shifted[r][i] == c) return static_cast<std::uint8_t>(starts[r] + i);
+    }
+  }
+  if (c == ' ') return 0x39;
+  return 0;
+}
+
+}  // namespace
+
+KeyWord keyFor(char c) {
+  switch (c) {
+    case '\r':
+    case '\n':
+      return 0x1C0D;
+    case '\x1b':
+      return 0x011B;
+    case '\t':
+      return 0x0F09;
+    case '\b':
+      return 0x0E08;
+    default:
+      break;
+  }
+  return static_cast<KeyWord>((scanCodeOf(c) << 8) | static_cast<std::uint8_t>(c));
+}
+
+KeyWord ctrlKey(char letter) {
+  char lower = static_cast<char>(letter | 0x20);
+  return static_cast<KeyWord>((scanCodeOf(lower) << 8) | (lower - 'a' + 1));
+}
+
+KeyWord altKey(char letter) {
+  char lower = static_cast<char>(letter | 0x20);
+  return static_cast<KeyWord>(scanCodeOf(lower) << 8);
+}
+
+TestMachine::TestMachine() {
+  config.file = root() / "machine.toml";
+  addDrive('A', true);
+  addDrive('C');
+  config.environment = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\DOS;C:\\QZ"}};
+  config.programPath = "C:\\QZ\\QZ.EXE";
+  auto mz = makeMzFixture();
+  makeDir("C:\\QZ");
+  writeFile("C:\\QZ\\QZ.EXE", mz.bytes);
+  reference_ = mz.reference;
+}
+
+TestMachine::~TestMachine() = default;
+
+platform::DriveConfig& TestMachine::addDrive(char letter, bool floppy) {
+  platform::DriveConfig d;
+  d.letter = letter;
+  d.hostPath = root() / std::string(1, letter);
+  d.floppy = floppy;
+  if (!floppy) fs::create_directories(d.hostPath);
+  auto& slot = config.drives[letter];
+  slot = d;
+  return slot;
+}
+
+fs::path TestMachine::hostPath(std::string_view dosPath) const {
+  if (dosPath.size() < 2 || dosPath[1] != ':') throw std::invalid_argument("not a DOS path");
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
+  auto it = config.drives.find(letter);
+  if (it == config.drives.end()) throw std::invalid_argument("no such drive");
+  fs::path p = it->second.hostPath;
+  std::string rest(dosPath.substr(2));
+  std::stringstream ss(rest);
+  std::string part;
+  while (std::getline(ss, part, '\\')) {
+    if (!part.empty()) p /= part;
+  }
+  return p;
+}
+
+void TestMachine::writeFile(std::string_view dosPath, std::string_view content) {
+  auto p = hostPath(dosPath);
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+void TestMachine::makeDir(std::string_view dosPath) { fs::create_directories(hostPath(dosPath)); }
+
+std::string TestMachine::readFile(std::string_view dosPath) const {
+  std::ifstream in(hostPath(dosPath), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TestMachine::exists(std::string_view dosPath) const { return fs::exists(hostPath(dosPath)); }
+
+platform::Machine& TestMachine::pc() {
+  if (!machine_) {
+    machine_ = std::make_unique<platform::Machine>(config, *this);
+    std::vector<std::string> all{config.programPath.value_or("C:\\QZ\\QZ.EXE")};
+    all.insert(all.end(), args.begin(), args.end());
+    machine_->runtime.args = all;
+  }
+  return *machine_;
+}
+
+Shell& TestMachine::shell() {
+  if (!shell_) {
+    shell_ = std::make_unique<Shell>(pc());
+    shell_->self.injectedReference = reference_;
+  }
+  return *shell_;
+}
+
+RunResult TestMachine::runShell() {
+  RunResult r;
+  Shell& sh = shell();
+  pc().runtime.args.resize(1);
+  pc().runtime.args.insert(pc().runtime.args.end(), args.begin(), args.end());
+  try {
+    r.exitCode = startShell(sh);
+    r.halted = true;
+  } catch (const ScriptExhausted&) {
+    r.scriptExhausted = true;
+  }
+  return r;
+}
+
+RunResult TestMachine::run(const std::function<void(Shell&)>& body) {
+  RunResult r;
+  Shell& sh = shell();
+  try {
+    body(sh);
+  } catch (const platform::Halt& h) {
+    pc().runtime.setExitCode(h.code);
+    pc().runtime.runExitHandlers();
+    r.halted = true;
+    r.exitCode = pc().runtime.exitCode();
+  } catch (const ScriptExhausted&) {
+    r.scriptExhausted = true;
+  } catch (const EnterMainMenu& e) {
+    r.enteredMainMenu = e.startAction;
+  }
+  return r;
+}
+
+// --- Script --------------------------------------------------------------------------------
+
+void TestMachine::push(Step step) {
+  step.at = nextAt_;
+  script_.push_back(step);
+}
+
+TestMachine& TestMachine::key(KeyWord k) {
+  push({Step::Key, k, 0, 0, {}});
+  return *this;
+}
+
+TestMachine& TestMachine::keys(std::string_view text) {
+  for (char c : text) key(keyFor(c));
+  return *this;
+}
+
+TestMachine& TestMachine::mouseTo(int column, int row) {
+  push({Step::Move, 0, (column - 1) * 8, (row - 1) * 8, {}});
+  return *this;
+}
+
+TestMachine& TestMachine::press(std::uint16_t buttons) {
+  push({Step::Buttons, buttons, 0, 0, {}});
+  return *this;
+}
+
+TestMachine& TestMachine::release() { return press(0); }
+
+TestMachine& TestMachine::click(int column, int row, std::uint16_t buttons) {
+  return mouseTo(column, row).press(buttons).release();
+}
+
+TestMachine& TestMachine::at(std::uint64_t ms) {
+  nextAt_ = ms;
+  return *this;
+}
+
+TestMachine& TestMachine::untimed() {
+  nextAt_.reset();
+  return *this;
+}
+
+void TestMachine::deliver(const Step& step) {
+  auto& m = pc();
+  switch (step.kind) {
+    case Step::Key:
+      m.keyboard.push(static_cast<std::uint16_t>(step.value));
+      break;
+    case Step::Move:
+      m.mouse.hostMove(step.x, step.y);
+      break;
+    case Step::Buttons:
+      m.mouse.hostButtons(static_cast<std::uint16_t>(step.value));
+      break;
+  }
+}
+
+void TestMachine::deliverDue() {
+  while (!script_.empty() && script_.front().at && *script_.front().at <= now_) {
+    Step s = script_.front();
+    script_.pop_front();
+    deliver(s);
+  }
+}
+
+void TestMachine::startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) {
+  year = 2026;
+  month = 12;
+  day = 12;
+}
+
+void TestMachine::idle() {
+  deliverDue();
+  if (script_.empty()) throw ScriptExhausted{};
+  Step s = script_.front();
+  if (s.at) {
+    if (*s.at > now_) now_ = *s.at;
+    deliverDue();
+    return;
+  }
+  script_.pop_front();
+  deliver(s);
+  ++now_;
+}
+
+void TestMachine::delay(std::uint32_t ms) {
+  std::uint64_t end = now_ + ms;
+  while (!script_.empty() && script_.front().at && *script_.front().at <= end) {
+    now_ = std::max(now_, *script_.front().at);
+    deliverDue();
+  }
+  now_ = end;
+}
+
+void TestMachine::poll() { deliverDue(); }
+
+platform::ChildResult TestMachine::runChild(const platform::ChildRequest& request) {
+  children.push_back(request);
+  if (onChild) return onChild(request);
+  return {};
+}
+
+// --- Reading ----------------------------------------------------------------------------------
+
+std::string TestMachine::rowBytes(int row) {
+  std::string s;
+  for (int c = 1; c <= 80; ++c) s.push_back(static_cast<char>(pc().video.charAt(c, row)));
+  return s;
+}
+
+std::string TestMachine::rowText(int row) { return platform::cp437ToUtf8(rowBytes(row)); }
+
+std::string TestMachine::textAt(int column, int row, int length) {
+  return platform::cp437ToUtf8(rowBytes(row).substr(static_cast<std::size_t>(column - 1),
+                                                    static_cast<std::size_t>(length)));
+}
+
+std::uint8_t TestMachine::attrAt(int column, int row) { return pc().video.attrAt(column, row); }
+std::uint8_t TestMachine::charAt(int column, int row) { return pc().video.charAt(column, row); }
+
+std::string TestMachine::screenText() {
+  std::string s;
+  for (int r = 1; r <= 25; ++r) {
+    if (r > 1) s += '\n';
+    s += rowText(r);
+  }
+  return s;
+}
+
+std::vector<platform::ToneEvent> TestMachine::tones() { return pc().speaker.events(); }
+
+int TestMachine::toneCount(std::uint32_t hz) {
+  int n = 0;
+  for (const auto& e : pc().speaker.events())
+    if (e.hz == hz) ++n;
+  return n;
+}
+
+}  // namespace qz::test
