@@ -69,6 +69,8 @@ class Shell {
 struct EnterMainMenu {
   std::uint8_t startAction;
 };
-[[noreturn]] inline void enterMainMenu(std::uint8_t startAction) { throw EnterMainMenu{startAction}; }
+[[noreturn]] inline void enterMainMenu(std::uint8_t startAction) {
+  throw EnterMainMenu{startAction};
+}
 
 }  // namespace qz

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace qz::platform {
@@ -29,8 +31,13 @@ class Bios {
   std::uint8_t inPort(std::uint16_t port);
   std::uint16_t inPortWord(std::uint16_t port);
 
-  // INT 13h function 00h and 02h. Drive 80h/81h are the hard-disk images; a read of a
-  // sector beyond an image or of a disk without one fails (carry set: false).
+  // INT 13h function 00h and 02h. Drive 80h/81h are the hard-disk images, addressed with
+  // 16 heads and 63 sectors a track; a read of a sector beyond an image or of a disk without
+  // one fails (carry set: false) and leaves the buffer as it was. The buffer takes
+  // count x 512 bytes.
+  static constexpr int kHeads = 16;
+  static constexpr int kSectorsPerTrack = 63;
+  static constexpr std::size_t kSectorBytes = 512;
   bool diskReset(std::uint8_t drive);
   bool diskRead(std::uint8_t drive, std::uint8_t head, std::uint16_t cylinder, std::uint8_t sector,
                 std::uint8_t count, std::uint8_t* buffer);
@@ -43,10 +50,10 @@ class Bios {
  private:
   std::uint16_t baseMemoryKb_;
   std::uint8_t modelByte_;
-  std::array<std::uint8_t, 64> cmos_{};
+  std::array<std::uint8_t, 128> cmos_{};
   std::uint8_t cmosIndex_ = 0;
   std::vector<std::uint8_t> lowMemory_;
-  std::array<std::vector<std::uint8_t>, 2> disks_;
+  std::array<std::optional<std::filesystem::path>, 2> disks_;  // image files, read on demand
   bool windowsEnhanced_;
   bool share_;
 };

@@ -50,7 +50,7 @@ class Dos {
   std::uint8_t minorVersion() const;
 
   // --- Drives and current directories -------------------------------------------------
-  char currentDrive() const;        // 'A'..'Z'
+  char currentDrive() const;  // 'A'..'Z'
   bool driveExists(char letter) const;
   // Current directory of a drive (0 = current drive) in full form, e.g. "C:\DOS" or "C:\".
   std::string getDir(char drive = 0);
@@ -87,15 +87,18 @@ class Dos {
   std::uint16_t write(std::uint16_t handle, const void* buffer, std::uint32_t count,
                       std::uint32_t& written);
   // whence: 0 from start, 1 from current, 2 from end.
-  std::uint16_t seek(std::uint16_t handle, std::int64_t offset, int whence, std::uint32_t& position);
+  std::uint16_t seek(std::uint16_t handle, std::int64_t offset, int whence,
+                     std::uint32_t& position);
   std::uint16_t fileSize(std::uint16_t handle, std::uint32_t& size);
   std::uint16_t truncate(std::uint16_t handle);  // at the current position
   std::uint16_t close(std::uint16_t handle);
   std::uint16_t getFTime(std::uint16_t handle, std::uint16_t& date, std::uint16_t& time);
-  std::uint16_t setFTime(std::uint16_t handle, std::uint16_t date, std::uint16_t time);  // kept on close
+  std::uint16_t setFTime(std::uint16_t handle, std::uint16_t date,
+                         std::uint16_t time);  // kept on close
 
   // --- Files by name --------------------------------------------------------------------
-  std::uint16_t rename(std::string_view from, std::string_view to);  // also across folders of a drive
+  std::uint16_t rename(std::string_view from,
+                       std::string_view to);  // also across folders of a drive
   std::uint16_t erase(std::string_view path);
   std::uint16_t getAttr(std::string_view path, std::uint8_t& attr);
   std::uint16_t setAttr(std::string_view path, std::uint8_t attr);

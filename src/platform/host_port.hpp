@@ -10,9 +10,9 @@
 namespace qz::platform {
 
 struct ChildRequest {
-  std::string dosPath;      // the program as DOS names it, e.g. C:\QZ\QZB.EXE
-  std::string hostPath;     // the host file that runs
-  std::string commandTail;  // exactly as DOS passes it, never interpreted by a shell
+  std::string dosPath;        // the program as DOS names it, e.g. C:\QZ\QZB.EXE
+  std::string hostPath;       // the host file that runs
+  std::string commandTail;    // exactly as DOS passes it, never interpreted by a shell
   std::string dosCurrentDir;  // the DOS current directory (drive and path) at the call
   std::vector<std::pair<std::string, std::string>> environment;  // the DOS environment
 };
@@ -38,6 +38,9 @@ class HostPort {
   virtual void delay(std::uint32_t ms) = 0;
   // Deliver input that has already arrived, without waiting.
   virtual void poll() = 0;
+  // DOS standard output (CP437 text with its line ends), e.g. a refusal before the screen
+  // is used.
+  virtual void writeStdout(const std::string& text) = 0;
   // Runs a child program in the child console; returns when it has ended.
   virtual ChildResult runChild(const ChildRequest& request) = 0;
 };

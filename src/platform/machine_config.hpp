@@ -16,10 +16,10 @@ namespace qz::platform {
 
 struct DriveConfig {
   char letter = 'C';
-  std::filesystem::path hostPath;  // absolute
-  bool floppy = false;             // an absent folder means no diskette
-  bool remote = false;             // IOCTL 4409h bit 12
-  bool subst = false;              // IOCTL 4409h bit 15
+  std::filesystem::path hostPath;     // absolute
+  bool floppy = false;                // an absent folder means no diskette
+  bool remote = false;                // IOCTL 4409h bit 12
+  bool subst = false;                 // IOCTL 4409h bit 15
   std::optional<std::uint64_t> size;  // bytes; free space = size - bytes stored
 };
 

@@ -15,14 +15,19 @@ class MouseDriver {
  public:
   // Event mask bits as the driver reports them.
   enum : std::uint16_t {
-    kMoved = 0x01, kLeftDown = 0x02, kLeftUp = 0x04, kRightDown = 0x08, kRightUp = 0x10,
-    kCentreDown = 0x20, kCentreUp = 0x40
+    kMoved = 0x01,
+    kLeftDown = 0x02,
+    kLeftUp = 0x04,
+    kRightDown = 0x08,
+    kRightUp = 0x10,
+    kCentreDown = 0x20,
+    kCentreUp = 0x40
   };
   using Handler = std::function<void(std::uint16_t events, std::uint16_t buttons, int px, int py)>;
 
   MouseDriver(VideoMemory& video, bool installed);
 
-  bool installed() const { return installed_; }   // interrupt 33h vector is not zero
+  bool installed() const { return installed_; }  // interrupt 33h vector is not zero
   // Function 00h: 0xFFFF when a driver answers, else 0. Hides the cursor, centres it,
   // resets window, text cursor masks and handler.
   std::uint16_t reset();

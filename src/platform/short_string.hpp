@@ -16,8 +16,8 @@ class ShortString {
  public:
   ShortString() = default;
   ShortString(std::string_view s) : text_(s.substr(0, std::min(s.size(), Max))) {}  // NOLINT
-  ShortString(const char* s) : ShortString(std::string_view(s)) {}                   // NOLINT
-  ShortString(const std::string& s) : ShortString(std::string_view(s)) {}            // NOLINT
+  ShortString(const char* s) : ShortString(std::string_view(s)) {}                  // NOLINT
+  ShortString(const std::string& s) : ShortString(std::string_view(s)) {}           // NOLINT
 
   ShortString& operator=(std::string_view s) {
     text_.assign(s.substr(0, std::min(s.size(), Max)));

@@ -31,7 +31,9 @@ class VideoMemory {
   std::uint8_t attrAt(int col, int row) const;
   void put(int col, int row, std::uint8_t ch, std::uint8_t attr);
   void putAttr(int col, int row, std::uint8_t attr);
-  bool inside(int col, int row) const { return col >= 1 && col <= kCols && row >= 1 && row <= rows_; }
+  bool inside(int col, int row) const {
+    return col >= 1 && col <= kCols && row >= 1 && row <= rows_;
+  }
 
   // Hardware text cursor: absolute 1-based position and shape (scan lines).
   int cursorCol = 1;

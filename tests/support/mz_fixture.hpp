@@ -8,7 +8,7 @@
 namespace qz::test {
 
 struct MzFixture {
-  std::string bytes;                       // the whole file
+  std::string bytes;                        // the whole file
   std::array<std::uint16_t, 15> reference;  // header words 1-14 and the image word
 };
 

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/startup.hpp"
 #include "platform/cp437.hpp"
 #include "support/mz_fixture.hpp"
 
@@ -35,7 +34,8 @@ namespace {
 
 // Scan codes of the main keyboard block for the printable characters (US layout).
 std::uint8_t scanCodeOf(char c) {
-  static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+  static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
+                                     "\\zxcvbnm,./"};
   static const char* const shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
                                         "|ZXCVBNM<>?"};
   static const std::uint8_t starts[] = {0x02, 0x10, 0x1E, 0x2B};
@@ -124,7 +124,9 @@ void TestMachine::writeFile(std::string_view dosPath, std::string_view content) 
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-void TestMachine::makeDir(std::string_view dosPath) { fs::create_directories(hostPath(dosPath)); }
+void TestMachine::makeDir(std::string_view dosPath) {
+  fs::create_directories(hostPath(dosPath));
+}
 
 std::string TestMachine::readFile(std::string_view dosPath) const {
   std::ifstream in(hostPath(dosPath), std::ios::binary);
@@ -133,7 +135,9 @@ std::string TestMachine::readFile(std::string_view dosPath) const {
   return ss.str();
 }
 
-bool TestMachine::exists(std::string_view dosPath) const { return fs::exists(hostPath(dosPath)); }
+bool TestMachine::exists(std::string_view dosPath) const {
+  return fs::exists(hostPath(dosPath));
+}
 
 platform::Machine& TestMachine::pc() {
   if (!machine_) {
@@ -151,20 +155,6 @@ Shell& TestMachine::shell() {
     shell_->self.injectedReference = reference_;
   }
   return *shell_;
-}
-
-RunResult TestMachine::runShell() {
-  RunResult r;
-  Shell& sh = shell();
-  pc().runtime.args.resize(1);
-  pc().runtime.args.insert(pc().runtime.args.end(), args.begin(), args.end());
-  try {
-    r.exitCode = startShell(sh);
-    r.halted = true;
-  } catch (const ScriptExhausted&) {
-    r.scriptExhausted = true;
-  }
-  return r;
 }
 
 RunResult TestMachine::run(const std::function<void(Shell&)>& body) {
@@ -212,7 +202,9 @@ TestMachine& TestMachine::press(std::uint16_t buttons) {
   return *this;
 }
 
-TestMachine& TestMachine::release() { return press(0); }
+TestMachine& TestMachine::release() {
+  return press(0);
+}
 
 TestMachine& TestMachine::click(int column, int row, std::uint16_t buttons) {
   return mouseTo(column, row).press(buttons).release();
@@ -280,7 +272,9 @@ void TestMachine::delay(std::uint32_t ms) {
   now_ = end;
 }
 
-void TestMachine::poll() { deliverDue(); }
+void TestMachine::poll() {
+  deliverDue();
+}
 
 platform::ChildResult TestMachine::runChild(const platform::ChildRequest& request) {
   children.push_back(request);
@@ -296,15 +290,21 @@ std::string TestMachine::rowBytes(int row) {
   return s;
 }
 
-std::string TestMachine::rowText(int row) { return platform::cp437ToUtf8(rowBytes(row)); }
-
-std::string TestMachine::textAt(int column, int row, int length) {
-  return platform::cp437ToUtf8(rowBytes(row).substr(static_cast<std::size_t>(column - 1),
-                                                    static_cast<std::size_t>(length)));
+std::string TestMachine::rowText(int row) {
+  return platform::cp437ToUtf8(rowBytes(row));
 }
 
-std::uint8_t TestMachine::attrAt(int column, int row) { return pc().video.attrAt(column, row); }
-std::uint8_t TestMachine::charAt(int column, int row) { return pc().video.charAt(column, row); }
+std::string TestMachine::textAt(int column, int row, int length) {
+  return platform::cp437ToUtf8(
+      rowBytes(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length)));
+}
+
+std::uint8_t TestMachine::attrAt(int column, int row) {
+  return pc().video.attrAt(column, row);
+}
+std::uint8_t TestMachine::charAt(int column, int row) {
+  return pc().video.charAt(column, row);
+}
 
 std::string TestMachine::screenText() {
   std::string s;
@@ -315,7 +315,9 @@ std::string TestMachine::screenText() {
   return s;
 }
 
-std::vector<platform::ToneEvent> TestMachine::tones() { return pc().speaker.events(); }
+std::vector<platform::ToneEvent> TestMachine::tones() {
+  return pc().speaker.events();
+}
 
 int TestMachine::toneCount(std::uint32_t hz) {
   int n = 0;

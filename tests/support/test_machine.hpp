@@ -46,8 +46,8 @@ KeyWord ctrlKey(char letter);
 KeyWord altKey(char letter);
 
 struct RunResult {
-  bool halted = false;        // the program ended (exit handlers ran)
-  int exitCode = 0;           // when halted
+  bool halted = false;  // the program ended (exit handlers ran)
+  int exitCode = 0;     // when halted
   bool scriptExhausted = false;
   std::optional<std::uint8_t> enteredMainMenu;  // a dialog handed control to the main menu
 };
@@ -96,8 +96,8 @@ class TestMachine : public platform::HostPort {
   bool scriptDone() const { return script_.empty(); }
 
   // --- Reading the result ----------------------------------------------------------------
-  std::string rowText(int row);  // UTF-8, 80 columns
-  std::string rowBytes(int row);  // CP437 bytes
+  std::string rowText(int row);                         // UTF-8, 80 columns
+  std::string rowBytes(int row);                        // CP437 bytes
   std::string textAt(int column, int row, int length);  // UTF-8
   std::uint8_t attrAt(int column, int row);
   std::uint8_t charAt(int column, int row);
@@ -119,6 +119,8 @@ class TestMachine : public platform::HostPort {
   void delay(std::uint32_t ms) override;
   void poll() override;
   platform::ChildResult runChild(const platform::ChildRequest& request) override;
+  void writeStdout(const std::string& text) override { stdoutText += text; }
+  std::string stdoutText;  // what the program wrote to DOS standard output
 
   std::uint32_t startTimeOfDayMs_ = 10 * 3600 * 1000;  // 10:00:00
   // Idle calls allowed in a row with nothing to hand over before the run is ended.
