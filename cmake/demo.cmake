@@ -1,3 +1,4 @@
+if(TARGET qz_exe)
 # Assembles the demo machine at build/demo: machine.toml, drive folders C and A, the shell
 # and the tools in C:\QZ.
 set(QZ_DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
@@ -12,3 +13,4 @@ add_custom_target(demo ALL
   DEPENDS qz_exe ${QZ_TOOLS}
   COMMENT "Assembling the demo machine in ${QZ_DEMO_DIR}"
   VERBATIM)
+endif()

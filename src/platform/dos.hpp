@@ -28,7 +28,7 @@ struct DosSplitPath {
 
 // A path resolved against the current directories: canonical "X:\DIR\NAME" form.
 struct DosResolvedPath {
-  std::uint16_t error = 0;  // 0, 3 path not found (bad form), 15 invalid drive
+  std::uint16_t error = 0;  // 0, 3 path not found (bad form or too long), 15 invalid drive
   char drive = 0;
   std::string path;  // canonical, upper case, e.g. "C:\DOS\FORMAT.COM"; root "C:\"
 };
@@ -125,6 +125,9 @@ class Dos {
   // Makes the DOS current drive and directory follow a host folder when it lies inside a
   // drive folder (else the root of C:).
   void setCurrentFromHost(const std::filesystem::path& hostDir);
+  // Forgets every cached listing and stored-bytes figure, for a host that changed the drive
+  // folders behind the layer's back (EXEC does this by itself after every child).
+  void dropCaches();
 
  private:
   struct Impl;

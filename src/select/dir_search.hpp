@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 #include "core/shell.hpp"
@@ -13,5 +14,19 @@ void measureTargetFree(Shell& sh);
 void reportLostSpace(Shell& sh);
 // Frees every record of the directory list and sets the count to 0.
 void freeDirList(Shell& sh);
+
+// Heap charge of one directory-list record: a 40-character and a 70-character string with
+// their length bytes (41 + 71 = 112 bytes, already a multiple of the heap's 8-byte granule).
+inline constexpr std::size_t kDirEntryHeapBytes = 112;
+// A record is only taken while the largest free heap block is at least this big, so the
+// rest of the shell keeps room for its windows and buffers.
+inline constexpr std::size_t kDirEntryMinFreeBlock = 1005;
+// Path text of the record that ends a list which could not hold every directory.
+inline constexpr std::string_view kTooManyDirs = "Too many Dir ...";
+// Deepest level the walk scans: the search root is level 1.
+inline constexpr int kMaxWalkLevel = 20;
+
+// Writes a text into the free-space field under the caution panel (after clearing it).
+void writeFreeSpaceField(Shell& sh, std::string_view text);
 
 }  // namespace qz

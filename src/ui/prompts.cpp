@@ -68,7 +68,7 @@ KeyWord messageBox(Shell& sh, std::string_view text, int x, int y, int frameFg, 
         result = readKeyOrButton(sh);
         break;
       }
-    } while (kPollMs * count <= timeoutMs);
+    } while (kPollMs * count < timeoutMs);
   }
 
   closeWindows(sh, 1);

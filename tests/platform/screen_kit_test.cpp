@@ -39,7 +39,8 @@ TEST_P(WindowOutput, StaysInsideTheWindow) {
   pc.kit.clrScr();
   pc.kit.write(c.text);
 
-  for (int r = 0; r < 3; ++r) EXPECT_EQ(rowBytes(pc.video, 6 + r, 11, 5), c.rows[r]) << "row " << r + 1;
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(rowBytes(pc.video, 6 + r, 11, 5), c.rows[r]) << "row " << r + 1;
   EXPECT_EQ(pc.kit.whereX(), c.x);
   EXPECT_EQ(pc.kit.whereY(), c.y);
   // The hardware cursor follows the kit's cursor.
@@ -66,11 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"BackspaceOverwrites", "AB\bC", {"AC   ", "     ", "     "}, 3, 1},
         WindowCase{"BackspaceStopsAtLeftEdge", "\b\bX", {"X    ", "     ", "     "}, 2, 1},
         WindowCase{"WrapOnLastRowScrolls", "AAAAABBBBBCCCCCD", {"BBBBB", "CCCCC", "D    "}, 2, 3},
-        WindowCase{"ManyLinesScrollRepeatedly", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
-                   {"5    ", "6    ", "     "}, 1, 3},
-        WindowCase{"ControlGlyphsAreWritten", std::string("\x01\x1b\x00\xff", 4),
-                   {std::string("\x01\x1b\x00\xff ", 5), "     ", "     "}, 5, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+        WindowCase{"ManyLinesScrollRepeatedly",
+                   "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
+                   {"5    ", "6    ", "     "},
+                   1,
+                   3},
+        WindowCase{"ControlGlyphsAreWritten",
+                   std::string("\x01\x1b\x00\xff", 4),
+                   {std::string("\x01\x1b\x00\xff ", 5), "     ", "     "},
+                   5,
+                   1}),
+    [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
 
 TEST(ScreenKit, ScrollingClearsTheNewRowInTheCurrentColour) {
   ScriptedHost host;

@@ -47,7 +47,8 @@ void ScriptedHost::idle() {
 
 std::string rowBytes(const VideoMemory& video, int row, int fromCol, int count) {
   std::string s;
-  for (int c = fromCol; c < fromCol + count; ++c) s.push_back(static_cast<char>(video.charAt(c, row)));
+  for (int c = fromCol; c < fromCol + count; ++c)
+    s.push_back(static_cast<char>(video.charAt(c, row)));
   return s;
 }
 

@@ -179,11 +179,11 @@ RunResult TestMachine::run(const std::function<void(Shell&)>& body) {
 
 void TestMachine::push(Step step) {
   step.at = nextAt_;
-  script_.push_back(step);
+  script_.push_back(std::move(step));
 }
 
 TestMachine& TestMachine::key(KeyWord k) {
-  push({Step::Key, k, 0, 0, {}});
+  push({Step::Key, k, 0, 0, {}, {}});
   return *this;
 }
 
@@ -193,12 +193,12 @@ TestMachine& TestMachine::keys(std::string_view text) {
 }
 
 TestMachine& TestMachine::mouseTo(int column, int row) {
-  push({Step::Move, 0, (column - 1) * 8, (row - 1) * 8, {}});
+  push({Step::Move, 0, (column - 1) * 8, (row - 1) * 8, {}, {}});
   return *this;
 }
 
 TestMachine& TestMachine::press(std::uint16_t buttons) {
-  push({Step::Buttons, buttons, 0, 0, {}});
+  push({Step::Buttons, buttons, 0, 0, {}, {}});
   return *this;
 }
 
@@ -208,6 +208,13 @@ TestMachine& TestMachine::release() {
 
 TestMachine& TestMachine::click(int column, int row, std::uint16_t buttons) {
   return mouseTo(column, row).press(buttons).release();
+}
+
+TestMachine& TestMachine::perform(std::function<void()> action) {
+  Step s{Step::Action, 0, 0, 0, {}, {}};
+  s.action = std::move(action);
+  push(std::move(s));
+  return *this;
 }
 
 TestMachine& TestMachine::at(std::uint64_t ms) {
@@ -231,6 +238,9 @@ void TestMachine::deliver(const Step& step) {
       break;
     case Step::Buttons:
       m.mouse.hostButtons(static_cast<std::uint16_t>(step.value));
+      break;
+    case Step::Action:
+      if (step.action) step.action();
       break;
   }
 }

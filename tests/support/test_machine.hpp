@@ -89,6 +89,8 @@ class TestMachine : public platform::HostPort {
   TestMachine& press(std::uint16_t buttons);  // bit 0 left, 1 right, 2 centre
   TestMachine& release();
   TestMachine& click(int column, int row, std::uint16_t buttons = 1);
+  // Runs an action of the test (insert a diskette, change a file) when its turn comes.
+  TestMachine& perform(std::function<void()> action);
   // Makes the following steps timed: they arrive when virtual time reaches ms (absolute,
   // from machine start); untimed() returns to idle delivery.
   TestMachine& at(std::uint64_t ms);
@@ -128,10 +130,11 @@ class TestMachine : public platform::HostPort {
 
  private:
   struct Step {
-    enum Kind { Key, Move, Buttons } kind;
+    enum Kind { Key, Move, Buttons, Action } kind;
     std::uint32_t value = 0;  // key word or buttons
     int x = 0, y = 0;         // pixels for Move
     std::optional<std::uint64_t> at;
+    std::function<void()> action;
   };
   void deliver(const Step& step);
   void deliverDue();

@@ -1,0 +1,1 @@
+This file holds the place of the command interpreter on the demo drive.

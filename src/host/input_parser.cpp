@@ -1,0 +1,431 @@
+#include "host/input_parser.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace qz::host {
+namespace {
+
+// Sequences longer than this without their final byte are noise and are dropped.
+constexpr std::size_t kMaxSequence = 64;
+
+InputEvent keyEvent(Key key, std::uint8_t mods = 0, char32_t ch = 0) {
+  InputEvent e;
+  e.type = InputEvent::KeyEvent;
+  e.key = KeyPress{key, ch, mods};
+  return e;
+}
+
+InputEvent mouseEvent(MouseReport::Kind kind, int button, int col, int row) {
+  InputEvent e;
+  e.type = InputEvent::MouseEvent;
+  e.mouse = MouseReport{kind, button, col, row};
+  return e;
+}
+
+// What Shift gives on a US keyboard for the unshifted characters.
+char32_t shifted(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  constexpr std::string_view kBase = "1234567890-=[]\\;',./`";
+  constexpr std::string_view kShifted = "!@#$%^&*()_+{}|:\"<>?~";
+  if (c < 0x80) {
+    auto p = kBase.find(static_cast<char>(c));
+    if (p != std::string_view::npos) return static_cast<char32_t>(kShifted[p]);
+  }
+  return c;
+}
+
+// A character key with modifiers in one normal form: Shift applied to the character (it
+// then no longer counts, except on Space), Ctrl+letter as the lower-case letter.
+InputEvent charKey(char32_t c, std::uint8_t mods) {
+  if ((mods & kShift) && c != ' ') {
+    c = shifted(c);
+    mods &= static_cast<std::uint8_t>(~kShift);
+  }
+  if ((mods & (kCtrl | kAlt)) && c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+  return keyEvent(Key::Char, mods, c);
+}
+
+// Modifier parameter of CSI forms: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
+std::uint8_t modsFromParam(long value) {
+  if (value < 2) return 0;
+  long bits = value - 1;
+  std::uint8_t m = 0;
+  if (bits & 1) m |= kShift;
+  if (bits & (2 | 8)) m |= kAlt;
+  if (bits & 4) m |= kCtrl;
+  return m;
+}
+
+// A key given by its code (kitty's CSI u, xterm's modifyOtherKeys).
+std::optional<InputEvent> keyFromCode(long code, std::uint8_t mods) {
+  switch (code) {
+    case 27: return keyEvent(Key::Escape, mods);
+    case 13: return keyEvent(Key::Enter, mods);
+    case 9: return keyEvent(Key::Tab, mods);
+    case 8:
+    case 127: return keyEvent(Key::Backspace, mods);
+    case 57414: return keyEvent(Key::Enter, mods);  // keypad Enter
+    case 57417: return keyEvent(Key::Left, mods);
+    case 57418: return keyEvent(Key::Right, mods);
+    case 57419: return keyEvent(Key::Up, mods);
+    case 57420: return keyEvent(Key::Down, mods);
+    case 57421: return keyEvent(Key::PageUp, mods);
+    case 57422: return keyEvent(Key::PageDown, mods);
+    case 57423: return keyEvent(Key::Home, mods);
+    case 57424: return keyEvent(Key::End, mods);
+    case 57425: return keyEvent(Key::Insert, mods);
+    case 57426: return keyEvent(Key::Delete, mods);
+    case 57427: return keyEvent(Key::Begin, mods);
+    default: break;
+  }
+  if (code >= 57399 && code <= 57408) return charKey(static_cast<char32_t>('0' + code - 57399), mods);
+  constexpr std::string_view kKeypad = "./*-+";  // 57409 .. 57413
+  if (code >= 57409 && code <= 57413)
+    return charKey(static_cast<char32_t>(kKeypad[static_cast<std::size_t>(code - 57409)]), mods);
+  if (code == 57415) return charKey('=', mods);
+  if (code < 32 || (code >= 0x7F && code < 0xA0) || code >= 57344 || code > 0x10FFFF)
+    return std::nullopt;  // private-use functional keys (modifier keys, media keys, ...)
+  return charKey(static_cast<char32_t>(code), mods);
+}
+
+// Number keys of the "CSI n ~" family (xterm, PuTTY, rxvt, Linux console).
+Key tildeKey(long n) {
+  switch (n) {
+    case 1: case 7: return Key::Home;
+    case 2: return Key::Insert;
+    case 3: return Key::Delete;
+    case 4: case 8: return Key::End;
+    case 5: return Key::PageUp;
+    case 6: return Key::PageDown;
+    case 11: return Key::F1;
+    case 12: return Key::F2;
+    case 13: return Key::F3;
+    case 14: return Key::F4;
+    case 15: return Key::F5;
+    case 17: return Key::F6;
+    case 18: return Key::F7;
+    case 19: return Key::F8;
+    case 20: return Key::F9;
+    case 21: return Key::F10;
+    case 23: return Key::F11;
+    case 24: return Key::F12;
+    default: return Key::None;
+  }
+}
+
+// Final letters shared by CSI and SS3 forms.
+Key letterKey(char f) {
+  switch (f) {
+    case 'A': return Key::Up;
+    case 'B': return Key::Down;
+    case 'C': return Key::Right;
+    case 'D': return Key::Left;
+    case 'H': return Key::Home;
+    case 'F': return Key::End;
+    case 'E': return Key::Begin;
+    case 'P': return Key::F1;
+    case 'Q': return Key::F2;
+    case 'R': return Key::F3;
+    case 'S': return Key::F4;
+    default: return Key::None;
+  }
+}
+
+// CSI parameters: ';' separates parameters, ':' their sub-parameters; -1 = absent.
+struct Params {
+  std::vector<std::vector<long>> list;
+  long at(std::size_t i, std::size_t sub = 0, long def = -1) const {
+    if (i >= list.size() || sub >= list[i].size() || list[i][sub] < 0) return def;
+    return list[i][sub];
+  }
+};
+
+Params parseParams(std::string_view text) {
+  Params p;
+  p.list.emplace_back();
+  long cur = -1;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
+      if (cur > 0x7FFFFFF) cur = 0x7FFFFFF;
+    } else if (c == ':') {
+      p.list.back().push_back(cur);
+      cur = -1;
+    } else if (c == ';') {
+      p.list.back().push_back(cur);
+      p.list.emplace_back();
+      cur = -1;
+    }
+  }
+  p.list.back().push_back(cur);
+  return p;
+}
+
+void addMods(std::vector<InputEvent>& out, std::size_t from, std::uint8_t mods) {
+  if (mods == 0) return;
+  for (std::size_t i = from; i < out.size(); ++i)
+    if (out[i].type == InputEvent::KeyEvent) {
+      auto& k = out[i].key;
+      k = k.key == Key::Char ? charKey(k.ch, k.mods | mods).key
+                             : KeyPress{k.key, k.ch, static_cast<std::uint8_t>(k.mods | mods)};
+    }
+}
+
+void interpretCsi(char leader, const Params& p, char final, std::vector<InputEvent>& out) {
+  if (leader == '<') {  // SGR mouse: CSI < b ; x ; y M (press, motion) or m (release)
+    if (final != 'M' && final != 'm') return;
+    long b = p.at(0, 0, 0);
+    int col = static_cast<int>(p.at(1, 0, 1)) - 1;
+    int row = static_cast<int>(p.at(2, 0, 1)) - 1;
+    int button = static_cast<int>(b & 3);
+    if (b & 64) {
+      out.push_back(mouseEvent(MouseReport::Wheel, button, col, row));
+    } else if (b & 32) {
+      out.push_back(mouseEvent(MouseReport::Motion, button, col, row));
+    } else {
+      int which = button == 0 ? 0 : button == 1 ? 1 : button == 2 ? 2 : -1;
+      out.push_back(mouseEvent(final == 'M' ? MouseReport::Press : MouseReport::Release, which,
+                               col, row));
+    }
+    return;
+  }
+  if (leader != 0) return;  // answers to queries and the like
+
+  std::uint8_t mods = modsFromParam(p.at(1, 0, 1));
+  if (final == 'u') {  // kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
+    if (p.at(1, 1, 1) == 3) return;  // key release
+    long code = p.at(0, 0, -1);
+    if (code < 0) return;
+    long shiftedCode = p.at(0, 1, -1);
+    if ((mods & kShift) && shiftedCode > 0) {
+      code = shiftedCode;
+      mods &= static_cast<std::uint8_t>(~kShift);
+    }
+    if (auto e = keyFromCode(code, mods)) out.push_back(*e);
+    return;
+  }
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
+    long n = p.at(0, 0, -1);
+    if (n == 27 && final == '~') {  // modifyOtherKeys: CSI 27 ; mods ; code ~
+      if (auto e = keyFromCode(p.at(2, 0, -1), modsFromParam(p.at(1, 0, 1)))) out.push_back(*e);
+      return;
+    }
+    if (final == '$') mods |= kShift;  // rxvt
+    if (final == '^') mods |= kCtrl;
+    if (final == '@') mods |= kCtrl | kShift;
+    Key k = tildeKey(n);
+    if (k != Key::None) out.push_back(keyEvent(k, mods));
+    return;
+  }
+  if (final == 'Z') {  // back tab
+    out.push_back(keyEvent(Key::Tab, static_cast<std::uint8_t>(mods | kShift)));
+    return;
+  }
+  if (final >= 'a' && final <= 'd') {  // rxvt Shift+arrows
+    constexpr std::array<Key, 4> kArrows = {Key::Up, Key::Down, Key::Right, Key::Left};
+    out.push_back(keyEvent(kArrows[static_cast<std::size_t>(final - 'a')], kShift));
+    return;
+  }
+  Key k = letterKey(final);
+  if (k != Key::None) out.push_back(keyEvent(k, mods));
+}
+
+void interpretSs3(const Params& p, char final, std::vector<InputEvent>& out) {
+  // ESC O 5 A (old xterm) or ESC O 1 ; 5 A: the modifier is the last number given.
+  long m = p.list.size() > 1 ? p.at(1, 0, 1) : p.at(0, 0, 1);
+  std::uint8_t mods = modsFromParam(m);
+  if (final == 'M') {
+    out.push_back(keyEvent(Key::Enter, mods));
+    return;
+  }
+  if (final >= 'a' && final <= 'd') {  // rxvt Ctrl+arrows
+    constexpr std::array<Key, 4> kArrows = {Key::Up, Key::Down, Key::Right, Key::Left};
+    out.push_back(keyEvent(kArrows[static_cast<std::size_t>(final - 'a')], kCtrl));
+    return;
+  }
+  if (final >= 'j' && final <= 'y') {  // application keypad
+    constexpr std::string_view kPad = "*+,-./0123456789";
+    out.push_back(charKey(static_cast<char32_t>(kPad[static_cast<std::size_t>(final - 'j')]), mods));
+    return;
+  }
+  if (final == 'X') {
+    out.push_back(charKey('=', mods));
+    return;
+  }
+  Key k = letterKey(final);
+  if (k != Key::None) out.push_back(keyEvent(k, mods));
+}
+
+// One character (UTF-8 or a control byte) at the start of s as a key. Returns the bytes
+// used, 0 when s ends inside the character.
+std::size_t parseChar(std::string_view s, std::vector<InputEvent>& out) {
+  auto b = static_cast<std::uint8_t>(s[0]);
+  if (b < 0x80) {
+    switch (b) {
+      case 0x00: out.push_back(charKey(' ', kCtrl)); break;
+      // ^H is what many terminals send for Backspace; a DOS program wants Backspace then.
+      case 0x08:
+      case 0x7F: out.push_back(keyEvent(Key::Backspace)); break;
+      case 0x09: out.push_back(keyEvent(Key::Tab)); break;
+      case 0x0D: out.push_back(keyEvent(Key::Enter)); break;
+      case 0x1B: out.push_back(keyEvent(Key::Escape)); break;
+      default:
+        if (b < 0x1B) {
+          out.push_back(charKey(static_cast<char32_t>('a' + b - 1), kCtrl));
+        } else if (b < 0x20) {
+          out.push_back(charKey(static_cast<char32_t>("\\]^_"[b - 0x1C]), kCtrl));
+        } else {
+          out.push_back(charKey(b, 0));
+        }
+    }
+    return 1;
+  }
+  std::size_t n;
+  char32_t ch;
+  if ((b & 0xE0) == 0xC0) {
+    n = 2;
+    ch = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3;
+    ch = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 4;
+    ch = b & 0x07;
+  } else {
+    return 1;  // not a UTF-8 lead byte: dropped
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    if (i >= s.size()) return 0;
+    auto c = static_cast<std::uint8_t>(s[i]);
+    if ((c & 0xC0) != 0x80) return i;  // broken character: dropped
+    ch = (ch << 6) | (c & 0x3F);
+  }
+  out.push_back(charKey(ch, 0));
+  return n;
+}
+
+// A CSI sequence whose parameters start at s[start]. Returns the bytes used, 0 when
+// incomplete.
+std::size_t parseCsi(std::string_view s, std::size_t start, std::vector<InputEvent>& out) {
+  std::size_t i = start;
+  if (i >= s.size()) return 0;
+  if (s[i] == 'M') {  // X10 mouse: CSI M b x y, each byte + 32
+    if (s.size() < i + 4) return 0;
+    int b = static_cast<std::uint8_t>(s[i + 1]) - 32;
+    int col = static_cast<std::uint8_t>(s[i + 2]) - 33;
+    int row = static_cast<std::uint8_t>(s[i + 3]) - 33;
+    int button = b & 3;
+    if (b & 64)
+      out.push_back(mouseEvent(MouseReport::Wheel, button, col, row));
+    else if (b & 32)
+      out.push_back(mouseEvent(MouseReport::Motion, button, col, row));
+    else if (button == 3)
+      out.push_back(mouseEvent(MouseReport::Release, -1, col, row));
+    else
+      out.push_back(mouseEvent(MouseReport::Press, button, col, row));
+    return i + 4;
+  }
+  if (s[i] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
+    if (s.size() < i + 2) return 0;
+    char f = s[i + 1];
+    if (f >= 'A' && f <= 'E')
+      out.push_back(keyEvent(static_cast<Key>(static_cast<int>(Key::F1) + (f - 'A'))));
+    return i + 2;
+  }
+  char leader = 0;
+  if (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?') leader = s[i++];
+  std::size_t paramStart = i;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if ((c >= '0' && c <= '9') || c == ';' || c == ':') continue;
+    if (c == '$' || (c >= 0x40 && c <= 0x7E)) {  // '$' ends rxvt's shifted keys
+      interpretCsi(leader, parseParams(s.substr(paramStart, i - paramStart)), c, out);
+      return i + 1;
+    }
+    if (c >= 0x20 && c <= 0x2F) continue;  // intermediate bytes
+    return i;                               // broken sequence: dropped up to here
+  }
+  return s.size() > kMaxSequence ? s.size() : 0;
+}
+
+std::size_t parseSs3(std::string_view s, std::size_t start, std::vector<InputEvent>& out) {
+  std::size_t i = start;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if ((c >= '0' && c <= '9') || c == ';') continue;
+    if (c >= 0x40 && c <= 0x7E) {
+      interpretSs3(parseParams(s.substr(start, i - start)), c, out);
+      return i + 1;
+    }
+    return i;
+  }
+  return s.size() > kMaxSequence ? s.size() : 0;
+}
+
+// One event (or none) at the start of s. Returns the bytes used, 0 when s may still
+// grow into a longer sequence.
+std::size_t parseOne(std::string_view s, bool expired, std::vector<InputEvent>& out) {
+  if (s[0] != 0x1B) {
+    std::size_t n = parseChar(s, out);
+    return n == 0 && expired ? s.size() : n;
+  }
+  if (s.size() == 1) {
+    if (!expired) return 0;
+    out.push_back(keyEvent(Key::Escape));
+    return 1;
+  }
+  std::size_t mark = out.size();
+  char c = s[1];
+  if (c == '[' || c == 'O') {
+    std::size_t n = c == '[' ? parseCsi(s, 2, out) : parseSs3(s, 2, out);
+    if (n != 0) return n;
+    if (!expired) return 0;
+    if (s.size() == 2) {  // Alt+[ or Alt+O typed alone
+      out.push_back(charKey(static_cast<char32_t>(c), kAlt));
+      return 2;
+    }
+    return s.size();  // a sequence cut off: dropped
+  }
+  if (c == 0x1B) {
+    // rxvt sends Alt+key as Esc + the key's own sequence.
+    if (s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
+      std::size_t n = parseOne(s.substr(1), expired, out);
+      if (n == 0) return 0;
+      addMods(out, mark, kAlt);
+      return n + 1;
+    }
+    if (s.size() == 2 && !expired) return 0;
+    out.push_back(keyEvent(Key::Escape));
+    return 1;
+  }
+  std::size_t n = parseChar(s.substr(1), out);
+  if (n == 0) return expired ? s.size() : 0;
+  addMods(out, mark, kAlt);
+  return n + 1;
+}
+
+}  // namespace
+
+void InputParser::drain(bool expired, std::vector<InputEvent>& out) {
+  std::size_t pos = 0;
+  while (pos < buffer_.size()) {
+    std::size_t n = parseOne(std::string_view(buffer_).substr(pos), expired, out);
+    if (n == 0) break;
+    pos += n;
+  }
+  buffer_.erase(0, pos);
+}
+
+void InputParser::feed(std::string_view bytes, std::vector<InputEvent>& out) {
+  buffer_.append(bytes);
+  drain(false, out);
+}
+
+void InputParser::expire(std::vector<InputEvent>& out) {
+  drain(true, out);
+  buffer_.clear();
+}
+
+}  // namespace qz::host

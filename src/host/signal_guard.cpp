@@ -1,0 +1,121 @@
+#include "host/signal_guard.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "host/terminal_device.hpp"
+
+namespace qz::host {
+namespace {
+
+volatile sig_atomic_t g_interrupt = 0;
+volatile sig_atomic_t g_resize = 0;
+volatile sig_atomic_t g_continued = 0;
+int g_wake[2] = {-1, -1};
+
+constexpr std::array<int, 3> kNoted = {SIGINT, SIGWINCH, SIGCONT};
+constexpr std::array<int, 8> kEnding = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                        SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+
+struct sigaction g_previous[NSIG];
+
+void wake() {
+  int saved = errno;
+  char c = 1;
+  ssize_t ignored = write(g_wake[1], &c, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+void onNoted(int sig) {
+  if (sig == SIGINT) g_interrupt = 1;
+  if (sig == SIGWINCH) g_resize = 1;
+  if (sig == SIGCONT) g_continued = 1;
+  wake();
+}
+
+void onEnding(int sig) {
+  TerminalDevice::restoreFromSignal();
+  // SA_RESETHAND put the default action back: the signal now takes its usual course.
+  raise(sig);
+}
+
+void onStop(int) {
+  int saved = errno;
+  TerminalDevice::restoreFromSignal();
+  struct sigaction dfl {}, ours {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+  g_continued = 1;
+  wake();
+  errno = saved;
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, &g_previous[sig]);
+}
+
+}  // namespace
+
+SignalGuard::SignalGuard() {
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+  for (int sig : kNoted) install(sig, onNoted, SA_RESTART);
+  for (int sig : kEnding) install(sig, onEnding, SA_RESETHAND | SA_NODEFER);
+  install(SIGTSTP, onStop, SA_RESTART);
+  install(SIGPIPE, SIG_IGN, 0);
+}
+
+SignalGuard::~SignalGuard() {
+  for (int sig : kNoted) sigaction(sig, &g_previous[sig], nullptr);
+  for (int sig : kEnding) sigaction(sig, &g_previous[sig], nullptr);
+  sigaction(SIGTSTP, &g_previous[SIGTSTP], nullptr);
+  sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
+  if (g_wake[0] >= 0) {
+    close(g_wake[0]);
+    close(g_wake[1]);
+  }
+  g_wake[0] = g_wake[1] = -1;
+}
+
+int SignalGuard::wakeFd() const { return g_wake[0]; }
+
+void SignalGuard::clearWake() {
+  char buf[64];
+  while (read(g_wake[0], buf, sizeof buf) > 0) {
+  }
+}
+
+bool SignalGuard::takeInterrupt() {
+  bool v = g_interrupt;
+  g_interrupt = 0;
+  return v;
+}
+
+bool SignalGuard::takeResize() {
+  bool v = g_resize;
+  g_resize = 0;
+  return v;
+}
+
+bool SignalGuard::takeContinued() {
+  bool v = g_continued;
+  g_continued = 0;
+  return v;
+}
+
+}  // namespace qz::host

@@ -1,0 +1,46 @@
+#pragma once
+// The table of open files: DOS handles numbered from 5 (0-4 belong to the standard
+// devices), at most 20 open at a time, each on a host descriptor.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/dos/dos_datetime.hpp"
+
+namespace qz::platform {
+
+struct DosOpenFile {
+  int fd = -1;
+  std::uint8_t access = 0;  // 0 read, 1 write, 2 read/write
+  char drive = 0;
+  std::string hostPath;
+  std::string folderHost;  // host folder that lists the file
+  bool followLink = false;
+  bool written = false;
+  std::optional<DosStamp> pendingStamp;  // set by setFTime, applied on close
+};
+
+class DosHandleTable {
+ public:
+  static constexpr std::uint16_t kFirstHandle = 5;
+  static constexpr std::size_t kMaxOpen = 20;
+
+  DosHandleTable() = default;
+  ~DosHandleTable();
+  DosHandleTable(const DosHandleTable&) = delete;
+  DosHandleTable& operator=(const DosHandleTable&) = delete;
+
+  // The new handle, or nothing when every slot is in use.
+  std::optional<std::uint16_t> add(DosOpenFile file);
+  DosOpenFile* find(std::uint16_t handle);
+  bool hasRoom() const;
+  // Removes the entry (the caller closes its descriptor).
+  std::optional<DosOpenFile> take(std::uint16_t handle);
+
+ private:
+  std::array<std::optional<DosOpenFile>, kMaxOpen> slots_;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,184 @@
+#include "platform/dos/dos_listing.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/dos/dos_alias.hpp"
+#include "platform/dos/dos_names.hpp"
+
+namespace qz::platform {
+
+namespace {
+
+// A listing read less than this long after the folder's last change is not used again:
+// host time stamps advance in clock ticks, so a later change could carry the same stamp.
+constexpr long long kRacyWindowNs = 50'000'000;
+// Folders kept at most; beyond it the cache starts afresh.
+constexpr std::size_t kMaxCachedFolders = 50'000;
+
+bool sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool isRacy(const timespec& mtime) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long diff = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000LL +
+                         (now.tv_nsec - mtime.tv_nsec);
+  return diff < kRacyWindowNs;
+}
+
+std::string realPathOf(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+struct RawEntry {
+  std::string name;
+  struct stat st;
+  bool link;
+};
+
+}  // namespace
+
+bool isInsideFolder(std::string_view realPath, std::string_view realFolder) {
+  if (realFolder.empty() || realPath.substr(0, realFolder.size()) != realFolder) return false;
+  if (realPath.size() == realFolder.size()) return true;
+  return realFolder.back() == '/' || realPath[realFolder.size()] == '/';
+}
+
+const HostEntry* FolderListing::find(std::string_view dosName) const {
+  auto it = std::lower_bound(entries.begin(), entries.end(), dosName,
+                             [](const HostEntry& e, std::string_view n) {
+                               return dosname::lessInListingOrder(e.dosName, n);
+                             });
+  return it != entries.end() && it->dosName == dosName ? &*it : nullptr;
+}
+
+const HostEntry* FolderListing::findHostName(std::string_view hostName) const {
+  for (const auto& e : entries) {
+    if (e.hostName == hostName) return &e;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std::string& driveRoot,
+                                          DosAttributeStore& attributes, int& err) {
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return nullptr;
+  }
+  auto listing = std::make_shared<FolderListing>();
+  struct stat self{};
+  if (::fstat(fd, &self) != 0) {
+    err = errno;
+    ::close(fd);
+    return nullptr;
+  }
+  listing->dev = self.st_dev;
+  listing->ino = self.st_ino;
+  listing->mtime = self.st_mtim;
+  listing->racy = isRacy(self.st_mtim);
+  listing->stamp = packDosStamp(self.st_mtim.tv_sec);
+
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    err = errno;
+    ::close(fd);
+    return nullptr;
+  }
+  std::vector<RawEntry> raw;
+  std::string rootReal;
+  while (const dirent* d = ::readdir(dir)) {
+    const std::string_view name = d->d_name;
+    if (name == "." || name == "..") continue;
+    RawEntry e{std::string(name), {}, false};
+    if (::fstatat(fd, d->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(e.st.st_mode)) {
+      // Followed only when it stays inside the drive's folder.
+      if (rootReal.empty()) rootReal = realPathOf(driveRoot);
+      const std::string full = hostPath + "/" + e.name;
+      const std::string target = realPathOf(full);
+      if (target.empty() || !isInsideFolder(target, rootReal)) continue;
+      if (::stat(full.c_str(), &e.st) != 0) continue;
+      e.link = true;
+    }
+    if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) continue;
+    raw.push_back(std::move(e));
+  }
+  ::closedir(dir);
+
+  std::sort(raw.begin(), raw.end(), [](const RawEntry& a, const RawEntry& b) { return a.name < b.name; });
+  std::vector<std::string> hostNames;
+  hostNames.reserve(raw.size());
+  for (const auto& e : raw) hostNames.push_back(e.name);
+  const std::vector<std::string> dosNames = assignDosNames(hostNames);
+
+  listing->entries.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto& r = raw[i];
+    HostEntry e;
+    e.dosName = dosNames[i];
+    e.hostName = r.name;
+    e.isDir = S_ISDIR(r.st.st_mode);
+    e.viaLink = r.link;
+    e.attr = attributes.read(hostPath + "/" + r.name, r.st, r.link);
+    e.size = e.isDir ? 0 : static_cast<std::uint32_t>(std::min<off_t>(r.st.st_size, 0xFFFFFFFF));
+    e.stamp = packDosStamp(r.st.st_mtim.tv_sec);
+    listing->entries.push_back(std::move(e));
+  }
+  std::sort(listing->entries.begin(), listing->entries.end(),
+            [](const HostEntry& a, const HostEntry& b) {
+              return dosname::lessInListingOrder(a.dosName, b.dosName);
+            });
+  return listing;
+}
+
+std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPath, int& err) {
+  struct stat st{};
+  if (::stat(hostPath.c_str(), &st) != 0) {
+    err = errno;
+    folders_.erase(hostPath);
+    return nullptr;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    err = ENOTDIR;
+    folders_.erase(hostPath);
+    return nullptr;
+  }
+  if (auto it = folders_.find(hostPath); it != folders_.end()) {
+    const auto& l = *it->second;
+    if (!l.racy && l.dev == st.st_dev && l.ino == st.st_ino && sameTime(l.mtime, st.st_mtim)) {
+      return it->second;
+    }
+  }
+  auto fresh = readFolder(hostPath, root_, attributes_, err);
+  if (!fresh) {
+    folders_.erase(hostPath);
+    return nullptr;
+  }
+  if (folders_.size() >= kMaxCachedFolders) folders_.clear();
+  folders_[hostPath] = fresh;
+  return fresh;
+}
+
+void FolderCache::dropTree(const std::string& hostPath) {
+  for (auto it = folders_.begin(); it != folders_.end();) {
+    if (isInsideFolder(it->first, hostPath)) {
+      it = folders_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace qz::platform

@@ -1,0 +1,196 @@
+// The depth-first directory walk: builds the directory list in tool mode and has the
+// signature file of every directory copied in backup and restore modes.
+//
+// The walk keeps a single directory search. After coming back from a subdirectory it scans
+// the parent again from its first entry and counts its way past the subdirectories it has
+// already entered (`seen` against `visited`, one pair of counters per level).
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "backup/tree_copy.hpp"
+#include "menu/main_screen.hpp"
+#include "select/dir_search.hpp"
+#include "ui/draw.hpp"
+#include "ui/input.hpp"
+#include "ui/windows.hpp"
+
+namespace qz {
+
+namespace {
+
+namespace attr = platform::dos_attr;
+
+bool inCopyMode(const Shell& sh) {
+  return sh.st.selectionMode == 'B' || sh.st.selectionMode == 'R';
+}
+
+// A directory the walk lists or enters: the directory bit, perhaps with the archive bit
+// (read-only, hidden and system do not matter), and not a network server's system tree.
+bool isWalkableDirectory(Shell& sh, const platform::DosFindEntry& entry) {
+  const auto bits =
+      static_cast<std::uint8_t>(entry.attr & ~(attr::kReadOnly | attr::kHidden | attr::kSystem));
+  if (bits != attr::kDirectory && bits != (attr::kDirectory | attr::kArchive)) return false;
+  return !isNetworkSystemPath(sh, entry.name);
+}
+
+class DirectoryWalk {
+ public:
+  explicit DirectoryWalk(Shell& sh) : sh_(sh), st_(sh.st), dos_(sh.pc.dos) {}
+
+  void run() {
+    const bool copying = inCopyMode(sh_);
+    if (!copying) {
+      // A hard disk searched last time keeps its list; diskettes may have been changed.
+      if (st_.searchRoot == st_.lastSearchRoot.str() && !st_.searchRoot.empty() &&
+          upperChar(st_.searchRoot[0]) > 'B' && st_.dirCount > 0) {
+        return;
+      }
+      st_.lastSearchRoot = st_.searchRoot.str();
+      freeDirList(sh_);
+    }
+
+    home_ = dos_.getDir(0);
+    clearError();
+    if (dos_.chDir(st_.searchRoot) != 0) {
+      // Never walk some other tree in place of the one asked for: a copy that did not
+      // start is a stopped copy, and a list that was not built is searched again next time.
+      clearError();
+      goHome();
+      if (copying) {
+        st_.copyStopped = true;
+      } else {
+        st_.lastSearchRoot.clear();
+      }
+      return;
+    }
+    st_.walkDir = dos_.getDir(0);
+    clearError();
+
+    measureTargetFree(sh_);
+    writeFreeSpaceField(sh_, st_.targetFree > 0 ? std::to_string(st_.targetFree) + " bytes." : "");
+
+    st_.walkLevel = 1;
+    if (!copying) {
+      showPrompt(sh_, "Searching directories.");
+      addDirEntry(sh_);
+      if (st_.dirCount == 1) st_.dirList[1]->path += " (ALL)";
+    } else {
+      copySignatureFile(sh_);
+      if (st_.copyStopped) {
+        closeWindows(sh_, st_.windowDepth);
+        goHome();
+        return;
+      }
+    }
+    walkFromRoot(copying);
+  }
+
+ private:
+  void clearError() { sh_.pc.runtime.ioResult(); }
+
+  void goHome() {
+    dos_.chDir(home_);
+    clearError();
+  }
+
+  void walkFromRoot(bool copying) {
+    int level = 1;
+    for (;;) {
+      const ScanResult result = scanLevel(level, copying);
+      if (result == ScanResult::Stopped) return;
+      if (result == ScanResult::Entered) {
+        ++level;
+        st_.walkLevel = static_cast<std::uint8_t>(level);
+        visited_[static_cast<std::size_t>(level)] = 0;
+        continue;
+      }
+      // The level is done.
+      if (level == 1) {
+        goHome();
+        return;
+      }
+      dos_.chDir("..");
+      clearError();
+      visited_[static_cast<std::size_t>(level)] = 0;
+      --level;
+      st_.walkLevel = static_cast<std::uint8_t>(level);
+    }
+  }
+
+  enum class ScanResult { Entered, Finished, Stopped };
+
+  // Scans the current directory (at the given level) from its first entry and enters the
+  // first qualifying subdirectory not entered before.
+  ScanResult scanLevel(int level, bool copying) {
+    const auto L = static_cast<std::size_t>(level);
+    seen_[L] = 0;
+    std::string previousName;
+    std::uint16_t error = dos_.findFirst("*.*", attr::kAnyFile, search_, entry_);
+    for (bool first = true; error == 0; first = false, error = dos_.findNext(search_, entry_)) {
+      if (!first && entry_.name == previousName) break;
+      previousName = entry_.name;
+      if ((first && entry_.name == ".") || (!first && entry_.name == "..")) continue;
+      // The counters reach level 20: directories below it are neither listed nor entered.
+      if (level >= kMaxWalkLevel) continue;
+      if (!isWalkableDirectory(sh_, entry_)) continue;
+      if (++seen_[L] <= visited_[L]) continue;
+
+      if (keyPending(sh_) || mouseEventPending(sh_)) {
+        // The input stays for the next prompt. A copy cut short is not a finished copy.
+        if (copying) st_.copyStopped = true;
+        goHome();
+        return ScanResult::Stopped;
+      }
+      ++visited_[L];
+      if (dos_.chDir(entry_.name) != 0) {
+        clearError();
+        continue;
+      }
+      st_.walkDir = dos_.getDir(0);
+      clearError();
+      if (!copying) {
+        addDirEntry(sh_);
+      } else {
+        copySignatureFile(sh_);
+        if (st_.copyStopped) {
+          st_.selectedItem = 1;
+          drawMenuBar(sh_);
+          closeWindows(sh_, st_.windowDepth);
+          goHome();
+          return ScanResult::Stopped;
+        }
+      }
+      return ScanResult::Entered;
+    }
+    clearError();  // the "no more files" that ends every scan
+    return ScanResult::Finished;
+  }
+
+  Shell& sh_;
+  ShellState& st_;
+  platform::Dos& dos_;
+  std::string home_;
+  std::array<std::uint16_t, kMaxWalkLevel + 1> seen_{};     // 1..20
+  std::array<std::uint16_t, kMaxWalkLevel + 1> visited_{};  // 1..20
+  platform::DosFindState search_;
+  platform::DosFindEntry entry_;
+};
+
+}  // namespace
+
+void searchDirectories(Shell& sh) {
+  DirectoryWalk(sh).run();
+}
+
+bool isNetworkSystemPath(Shell& sh, std::string_view path) {
+  const std::string full = cutTo(upperCase(sh.pc.dos.fExpand(path)), 67);
+  if (full.size() < 2 || full[0] < 'A' || full[0] > 'Z' || full[1] != ':') return false;
+  const auto attributes = sh.pc.dos.deviceAttributes(static_cast<std::uint8_t>(full[0] - 'A' + 1));
+  sh.pc.runtime.ioResult();
+  const bool remote = attributes && (*attributes & 0x1000) != 0;
+  return remote && full.compare(2, 7, "\\SYSTEM") == 0;
+}
+
+}  // namespace qz

@@ -1,0 +1,87 @@
+#pragma once
+// The host side of a suite tool run from a terminal or from the shell's child console: the
+// real clock, keys from standard input fed into the BIOS keyboard buffer, and standard
+// output in UTF-8. Child programs are not supported (a tool never starts one).
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_port.hpp"
+
+namespace qz::platform {
+class BiosKeyboard;
+}
+
+namespace qz::tools {
+
+// Turns the bytes a terminal sends (UTF-8 text and ANSI escape sequences) into BIOS key
+// words. A lone Esc is only known as such when no more bytes follow it, so the caller says
+// when the bytes at hand are all there is for now (flush).
+class KeyDecoder {
+ public:
+  // plainInput: the bytes come from a file or pipe (a line feed is Enter and carriage
+  // returns are dropped); otherwise from a terminal in raw mode.
+  explicit KeyDecoder(bool plainInput) : plain_(plainInput) {}
+  void feed(std::string_view bytes);
+  // Key words decoded so far; with flush, an unfinished sequence is taken as it stands.
+  std::vector<std::uint16_t> take(bool flush);
+
+ private:
+  bool plain_;
+  std::string pending_;
+};
+
+// The key word a CP437 character gives on a US keyboard (scan code and character).
+std::uint16_t keyWordOfChar(std::uint8_t ch);
+
+class ConsoleHost : public platform::HostPort {
+ public:
+  ConsoleHost();
+  ~ConsoleHost() override;
+  ConsoleHost(const ConsoleHost&) = delete;
+  ConsoleHost& operator=(const ConsoleHost&) = delete;
+
+  // Keys go into this buffer (the machine's BIOS keyboard) once it is known.
+  void attachKeyboard(platform::BiosKeyboard& keyboard) { keyboard_ = &keyboard; }
+  // Standard input ended and every key it gave has been delivered.
+  bool inputEnded() const { return inputEof_ && decodedEmpty_; }
+  // When standard input has ended, a program that still waits for a key gets Esc; after
+  // this many of those it is ended (Halt with exit status 3) so that it cannot wait forever.
+  int escAfterEndLimit = 64;
+
+  std::uint64_t elapsedMs() override;
+  std::uint32_t startTimeOfDayMs() override { return startTimeOfDayMs_; }
+  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override;
+  void idle() override;
+  void delay(std::uint32_t ms) override;
+  void poll() override;
+  void writeStdout(const std::string& text) override;
+  platform::ChildResult runChild(const platform::ChildRequest& request) override;
+
+ private:
+  void pump(int timeoutMs);
+  void deliver(bool flush);
+
+  std::chrono::steady_clock::time_point start_;
+  std::uint32_t startTimeOfDayMs_ = 0;
+  std::uint16_t year_ = 1980;
+  std::uint8_t month_ = 1, day_ = 1;
+  platform::BiosKeyboard* keyboard_ = nullptr;
+  KeyDecoder decoder_;
+  std::vector<std::uint16_t> queued_;  // decoded keys waiting for room in the buffer
+  bool stdinTty_ = false;
+  bool stdoutTty_ = false;
+  bool inputEof_ = false;
+  bool decodedEmpty_ = true;
+  int escAfterEnd_ = 0;
+};
+
+// Raw keyboard mode for a terminal on standard input, restored by restoreTerminal (also
+// registered to run at exit and on fatal signals). Does nothing when stdin is not a tty.
+void enterRawTerminal();
+void restoreTerminal();
+
+}  // namespace qz::tools

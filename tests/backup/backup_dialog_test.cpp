@@ -1,0 +1,111 @@
+// The off-line backup and restore dialog, driven as a user drives it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "backup/backup_dialog.hpp"
+#include "submenus/submenu_fixture.hpp"
+#include "ui/input.hpp"
+
+namespace qz {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackupDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tm.makeDir("C:\\DOS");
+    tm.makeDir("C:\\TOOLS\\BIN");
+    tm.writeFile("C:\\DOS\\QZB.KWD", "dos sigs");
+    tm.writeFile("C:\\TOOLS\\BIN\\QZB.KWD", "bin sigs");
+  }
+  void insertDiskette() { fs::create_directories(tm.root() / "A"); }
+  test::RunResult runDialog() {
+    test::bringUpToolkit(tm);
+    return tm.run([](Shell& sh) { offlineBackupDialog(sh); });
+  }
+  std::string prompt() {
+    std::string row = tm.rowText(24).substr(1);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+
+  test::TestMachine tm;
+};
+
+TEST_F(BackupDialog, BackupMirrorsTheWholeTreeWithFilesWhereThePartitionHasThem) {
+  insertDiskette();
+  tm.key(keys::kEnter).keys("b").key(keys::kEnter).key(keys::kEnter);
+  auto r = runDialog();
+  EXPECT_TRUE(r.scriptExhausted);
+  EXPECT_EQ(prompt(), "Off-line backup of is done.");
+  EXPECT_EQ(tm.readFile("A:\\BAK\\DOS\\QZB.KWD"), "dos sigs");
+  EXPECT_EQ(tm.readFile("A:\\BAK\\TOOLS\\BIN\\QZB.KWD"), "bin sigs");
+  EXPECT_TRUE(fs::is_directory(tm.root() / "A" / "BAK" / "TOOLS"));
+  EXPECT_FALSE(tm.exists("A:\\BAK\\TOOLS\\QZB.KWD"));
+  EXPECT_EQ(tm.shell().st.dirCount, 0);
+}
+
+TEST_F(BackupDialog, NoDisketteThenInsertedRetries) {
+  tm.key(keys::kEnter).keys("b").key(keys::kEnter).key(keys::kEnter);
+  tm.perform([this] { insertDiskette(); }).key(keys::kEnter);
+  auto r = runDialog();
+  EXPECT_TRUE(r.scriptExhausted);
+  EXPECT_EQ(tm.readFile("A:\\BAK\\DOS\\QZB.KWD"), "dos sigs");
+}
+
+TEST_F(BackupDialog, NoDisketteShowsTheMessage) {
+  tm.key(keys::kEnter).keys("b").key(keys::kEnter).key(keys::kEnter);
+  runDialog();
+  EXPECT_EQ(prompt(), "Insert a formatted diskette in drive A and press ENTER to backup.");
+  EXPECT_GE(tm.toneCount(600), 1);  // the beep of the refusal
+}
+
+TEST_F(BackupDialog, RestoreWithoutBakIsRefused) {
+  insertDiskette();
+  tm.key(keys::kEnter).keys("r").key(keys::kEnter).key(keys::kEnter);
+  runDialog();
+  EXPECT_EQ(prompt(), "Insert the backup diskette in drive A and press ENTER to proceed.");
+}
+
+TEST_F(BackupDialog, RestoreThenBackupInOneVisitWorkOnTheSamePartition) {
+  insertDiskette();
+  tm.writeFile("A:\\BAK\\DOS\\QZB.KWD", "saved dos sigs");
+  tm.writeFile("C:\\DOS\\QZB.KWD", "damaged");
+  tm.key(keys::kEnter).keys("r").key(keys::kEnter).key(keys::kEnter);  // restore
+  tm.keys(" ");                                                      // after the message
+  tm.keys("b").key(keys::kEnter).key(keys::kEnter);                  // backup
+  auto r = runDialog();
+  EXPECT_TRUE(r.scriptExhausted);
+  EXPECT_EQ(tm.readFile("C:\\DOS\\QZB.KWD"), "saved dos sigs");
+  EXPECT_EQ(tm.readFile("A:\\BAK\\TOOLS\\BIN\\QZB.KWD"), "bin sigs");
+  EXPECT_EQ(prompt(), "Off-line backup of is done.");
+}
+
+TEST_F(BackupDialog, EscInTheChoiceLeavesWithItemOne) {
+  tm.key(keys::kEnter).key(keys::kEsc);
+  tm.shell().st.selectedItem = 4;
+  auto r = runDialog();
+  EXPECT_FALSE(r.scriptExhausted);
+  EXPECT_EQ(tm.shell().st.selectedItem, 1);
+  EXPECT_EQ(tm.shell().st.selectionMode, 'T');
+  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+}
+
+TEST_F(BackupDialog, UpAndDownOnlyMoveTheHighlight) {
+  tm.key(keys::kEnter).key(keys::kDown);
+  runDialog();
+  EXPECT_EQ(prompt(), "Restore signature's tree from floppy to a partition.");
+  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+}
+
+TEST_F(BackupDialog, AClickOutsideTheFloppyWindowActsLikeEnter) {
+  insertDiskette();
+  tm.key(keys::kEnter).keys("b").key(keys::kDown).click(60, 12);
+  runDialog();
+  EXPECT_EQ(prompt(), "Insert a formatted diskette in drive B and press ENTER to backup.");
+}
+
+}  // namespace
+}  // namespace qz

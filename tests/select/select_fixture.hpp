@@ -1,0 +1,59 @@
+#pragma once
+// A test machine with the toolkit up as start-up brings it, sounds off, and helpers that
+// read the directory list the way the browser shows it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.hpp"
+#include "select/browser.hpp"
+#include "support/test_machine.hpp"
+#include "ui/colours.hpp"
+#include "ui/toolkit.hpp"
+
+namespace qz::test {
+
+class SelectTest : public ::testing::Test {
+ protected:
+  TestMachine tm;
+
+  // Brings the shell up on the machine as described so far; the current directory is C:\.
+  Shell& up() {
+    Shell& sh = tm.shell();
+    initScreenKit(sh);
+    initMouseLayer(sh);
+    initToolkit(sh);
+    sh.st.normalFg = 7;
+    sh.st.normalBg = 0;
+    sh.st.elementColours = deriveElementColours(sh.tk.roles);
+    sh.st.soundOn = false;
+    sh.st.lastDriveLetter = tm.config.drives.rbegin()->first;
+    sh.st.driveLetter = 'C';
+    sh.st.driveSpec = "C:";
+    sh.pc.dos.chDir("C:\\");
+    sh.pc.runtime.ioResult();
+    return sh;
+  }
+
+  // Record k as the browser shows it: tree lines and name, in UTF-8.
+  std::string shown(Shell& sh, int k) {
+    const DirEntry& e = *sh.st.dirList[static_cast<std::size_t>(k)];
+    return platform::cp437ToUtf8(e.prefix.str() + displayName(e.path));
+  }
+
+  std::vector<std::string> shownList(Shell& sh) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= sh.st.dirCount; ++k) out.push_back(shown(sh, k));
+    return out;
+  }
+
+  std::vector<std::string> paths(Shell& sh) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= sh.st.dirCount; ++k) out.push_back(sh.st.dirList[k]->path.str());
+    return out;
+  }
+};
+
+}  // namespace qz::test

@@ -1,0 +1,158 @@
+// The integrity checker's and the scanner's submenus: what each entry runs, which entries
+// ask first, the report letter, clicks and drive changes.
+
+#include <gtest/gtest.h>
+
+#include "submenus/integrity_menu.hpp"
+#include "submenus/scanner_menu.hpp"
+#include "submenus/submenu_fixture.hpp"
+#include "ui/input.hpp"
+
+namespace qz {
+namespace {
+
+struct EntryCase {
+  const char* name;
+  std::int16_t item;  // 1 integrity, 4 scanner
+  char key;
+  bool subdirectory;  // C:\DOS chosen, else the (ALL) entry
+  bool asks;
+  const char* tail;
+};
+
+class SubmenuEntries : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(SubmenuEntries, RunTheToolWithTheArgumentText) {
+  const auto& c = GetParam();
+  test::TestMachine tm;
+  tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
+  tm.writeFile("C:\\QZ\\QZSCAN.EXE", "MZ");
+  test::bringUpToolkit(tm);
+  auto& st = tm.shell().st;
+  st.selectedItem = c.item;
+  st.subdirSwitch = c.subdirectory ? " -" : "";
+  st.toolStartPath = c.subdirectory ? "C:\\DOS" : "C:\\";
+  tm.keys(std::string(1, c.key));
+  if (c.asks) tm.keys("y");
+  tm.key(keys::kEnter);  // "Press any key to resume"
+  auto r = tm.run([&](Shell& sh) {
+    if (c.item == 1)
+      integritySubmenu(sh, 0);
+    else
+      scannerSubmenu(sh);
+  });
+  EXPECT_FALSE(r.scriptExhausted);
+  ASSERT_EQ(tm.children.size(), 1u);
+  EXPECT_EQ(tm.children[0].dosPath, c.item == 1 ? "C:\\QZ\\QZB.EXE" : "C:\\QZ\\QZSCAN.EXE");
+  EXPECT_EQ(tm.children[0].commandTail, c.tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubmenuEntries,
+    ::testing::Values(EntryCase{"validateAll", 1, 'v', false, false, " C:\\"},
+                      EntryCase{"validateDos", 1, 'V', true, false, " - C:\\DOS"},
+                      EntryCase{"secureAll", 1, 's', false, true, " C:\\/S"},
+                      EntryCase{"secureDos", 1, 'S', true, true, " - C:\\DOS/S"},
+                      EntryCase{"restore", 1, 'r', true, true, " - C:\\DOS/R"},
+                      EntryCase{"delete", 1, 'd', true, true, " - C:\\DOS/D"},
+                      EntryCase{"remove", 1, 'm', false, true, " C:\\/V"},
+                      EntryCase{"scan", 4, 's', false, false, " C:\\"},
+                      EntryCase{"scanRemove", 4, 'r', true, true, " - C:\\DOS/R"},
+                      EntryCase{"scanDelete", 4, 'd', true, true, " - C:\\DOS/D"},
+                      EntryCase{"method1", 4, '1', true, true, " - C:\\DOS/M1"},
+                      EntryCase{"method2", 4, '2', true, true, " - C:\\DOS/M2"},
+                      EntryCase{"method3", 4, '3', true, false, " - C:\\DOS/M3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Submenu, DecliningTheQuestionRunsNothingAndLeavesWithEsc) {
+  test::TestMachine tm;
+  tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
+  test::bringUpToolkit(tm);
+  tm.keys("sn");
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  EXPECT_FALSE(r.scriptExhausted);
+  EXPECT_TRUE(tm.children.empty());
+  EXPECT_EQ(tm.shell().st.lastKeyChar, 27);
+  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+}
+
+TEST(Submenu, LOrXOnlyMovesTheHighlightToLastReport) {
+  test::TestMachine tm;
+  test::bringUpToolkit(tm);
+  tm.keys("x");
+  tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  EXPECT_EQ(tm.textAt(2, 24, 67),
+            "View the last C:\\\\QZB.RPT file. Press X for the QZX report instead.");
+  EXPECT_EQ(tm.attrAt(5, 20), 0x70);  // Last report highlighted: black on light grey
+  EXPECT_TRUE(tm.children.empty());
+}
+
+TEST(Submenu, LastReportAfterXOpensTheComparerReport) {
+  test::TestMachine tm;
+  tm.writeFile("C:\\QZX.RPT", "compare result\r\n");
+  test::bringUpToolkit(tm);
+  tm.keys("x").key(keys::kEnter);
+  tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  EXPECT_NE(tm.rowText(4).find("compare result"), std::string::npos);
+}
+
+TEST(Submenu, AClickHighlightsAndASecondClickRuns) {
+  test::TestMachine tm;
+  tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
+  test::bringUpToolkit(tm);
+  tm.click(8, 17);  // Delete
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  EXPECT_TRUE(r.scriptExhausted);
+  EXPECT_EQ(tm.attrAt(8, 17), 0x70);
+  EXPECT_TRUE(tm.children.empty());
+  tm.click(8, 17).keys("y").key(keys::kEnter);
+  tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  ASSERT_EQ(tm.children.size(), 1u);
+}
+
+TEST(Submenu, CtrlLetterForTheSameOrAMissingDriveDoesNothing) {
+  test::TestMachine tm;
+  test::bringUpToolkit(tm);
+  tm.key(test::ctrlKey('C')).key(test::ctrlKey('Q'));
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  EXPECT_TRUE(r.scriptExhausted);
+  EXPECT_EQ(tm.shell().st.driveLetter, 'C');
+  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+}
+
+TEST(Submenu, AltHRunsTheComparerAndComesBackToTheItem) {
+  test::TestMachine tm;
+  tm.writeFile("C:\\QZ\\QZX.EXE", "MZ");
+  test::bringUpToolkit(tm);
+  tm.shell().st.selectedItem = 4;
+  tm.key(keys::kAltH).key(keys::kEnter);
+  auto r = tm.run([](Shell& sh) { scannerSubmenu(sh); });
+  EXPECT_TRUE(r.scriptExhausted);
+  ASSERT_EQ(tm.children.size(), 1u);
+  EXPECT_EQ(tm.children[0].dosPath, "C:\\QZ\\QZX.EXE");
+  EXPECT_EQ(tm.shell().st.selectedItem, 4);
+}
+
+TEST(Submenu, CtrlF9TogglesGlazeonAndShowsItsState) {
+  test::TestMachine tm;
+  test::bringUpToolkit(tm);
+  tm.shell().st.selectedItem = 4;
+  tm.shell().st.glazeonMode = false;
+  tm.key(keys::kCtrlF9);
+  tm.run([](Shell& sh) { scannerSubmenu(sh); });
+  EXPECT_TRUE(tm.shell().st.glazeonMode);
+  EXPECT_NE(tm.rowText(9).find("Glazeon ON"), std::string::npos);
+}
+
+TEST(Submenu, HomeGoesBackToTheMainMenu) {
+  test::TestMachine tm;
+  test::bringUpToolkit(tm);
+  tm.key(keys::kHome);
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  ASSERT_TRUE(r.enteredMainMenu.has_value());
+  EXPECT_EQ(*r.enteredMainMenu, 0);
+  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+}
+
+}  // namespace
+}  // namespace qz
