@@ -74,7 +74,8 @@ std::uint16_t charWord(char32_t ch, std::uint8_t mods) {
   if (scan == 0) return 0;
   if (mods & kAlt) {
     if (c == ' ') return 0x3920;
-    if (c >= '0' && c <= '9') return static_cast<std::uint16_t>((c == '0' ? 0x81 : 0x77 + (c - '0')) << 8);
+    if (c >= '0' && c <= '9')
+      return static_cast<std::uint16_t>((c == '0' ? 0x81 : 0x77 + (c - '0')) << 8);
     if (c == '-' || c == '_') return 0x8200;
     if (c == '=' || c == '+') return 0x8300;
     return static_cast<std::uint16_t>(scan << 8);
@@ -83,14 +84,25 @@ std::uint16_t charWord(char32_t ch, std::uint8_t mods) {
     if (c >= 'a' && c <= 'z') return static_cast<std::uint16_t>(scan << 8 | (c - 'a' + 1));
     if (c >= 'A' && c <= 'Z') return static_cast<std::uint16_t>(scan << 8 | (c - 'A' + 1));
     switch (c) {
-      case ' ': return 0x3920;
-      case '2': case '@': return 0x0300;
-      case '6': case '^': return 0x071E;
-      case '-': case '_': return 0x0C1F;
-      case '[': return 0x1A1B;
-      case ']': return 0x1B1D;
-      case '\\': return 0x2B1C;
-      default: return 0;
+      case ' ':
+        return 0x3920;
+      case '2':
+      case '@':
+        return 0x0300;
+      case '6':
+      case '^':
+        return 0x071E;
+      case '-':
+      case '_':
+        return 0x0C1F;
+      case '[':
+        return 0x1A1B;
+      case ']':
+        return 0x1B1D;
+      case '\\':
+        return 0x2B1C;
+      default:
+        return 0;
     }
   }
   return static_cast<std::uint16_t>(scan << 8 | static_cast<std::uint8_t>(c));

@@ -40,7 +40,9 @@ ChildConsole::ChildConsole(platform::VideoMemory& video) : video_(video) {
   painting_ = false;
 }
 
-ChildConsole::~ChildConsole() { vterm_free(vt_); }
+ChildConsole::~ChildConsole() {
+  vterm_free(vt_);
+}
 
 void ChildConsole::write(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
@@ -126,32 +128,68 @@ void ChildConsole::key(const KeyPress& key) {
   auto mods = static_cast<VTermModifier>(key.mods & VTERM_ALL_MODS_MASK);
   VTermKey k = VTERM_KEY_NONE;
   switch (key.key) {
-    case Key::Char: vterm_keyboard_unichar(vt_, key.ch, mods); return;
-    case Key::Enter: k = VTERM_KEY_ENTER; break;
-    case Key::Tab: k = VTERM_KEY_TAB; break;
-    case Key::Backspace: k = VTERM_KEY_BACKSPACE; break;
-    case Key::Escape: k = VTERM_KEY_ESCAPE; break;
-    case Key::Up: k = VTERM_KEY_UP; break;
-    case Key::Down: k = VTERM_KEY_DOWN; break;
-    case Key::Left: k = VTERM_KEY_LEFT; break;
-    case Key::Right: k = VTERM_KEY_RIGHT; break;
-    case Key::Home: k = VTERM_KEY_HOME; break;
-    case Key::End: k = VTERM_KEY_END; break;
-    case Key::PageUp: k = VTERM_KEY_PAGEUP; break;
-    case Key::PageDown: k = VTERM_KEY_PAGEDOWN; break;
-    case Key::Insert: k = VTERM_KEY_INS; break;
-    case Key::Delete: k = VTERM_KEY_DEL; break;
-    case Key::Begin: k = VTERM_KEY_KP_5; break;
-    case Key::None: return;
+    case Key::Char:
+      vterm_keyboard_unichar(vt_, key.ch, mods);
+      return;
+    case Key::Enter:
+      k = VTERM_KEY_ENTER;
+      break;
+    case Key::Tab:
+      k = VTERM_KEY_TAB;
+      break;
+    case Key::Backspace:
+      k = VTERM_KEY_BACKSPACE;
+      break;
+    case Key::Escape:
+      k = VTERM_KEY_ESCAPE;
+      break;
+    case Key::Up:
+      k = VTERM_KEY_UP;
+      break;
+    case Key::Down:
+      k = VTERM_KEY_DOWN;
+      break;
+    case Key::Left:
+      k = VTERM_KEY_LEFT;
+      break;
+    case Key::Right:
+      k = VTERM_KEY_RIGHT;
+      break;
+    case Key::Home:
+      k = VTERM_KEY_HOME;
+      break;
+    case Key::End:
+      k = VTERM_KEY_END;
+      break;
+    case Key::PageUp:
+      k = VTERM_KEY_PAGEUP;
+      break;
+    case Key::PageDown:
+      k = VTERM_KEY_PAGEDOWN;
+      break;
+    case Key::Insert:
+      k = VTERM_KEY_INS;
+      break;
+    case Key::Delete:
+      k = VTERM_KEY_DEL;
+      break;
+    case Key::Begin:
+      k = VTERM_KEY_KP_5;
+      break;
+    case Key::None:
+      return;
     default:
-      k = static_cast<VTermKey>(VTERM_KEY_FUNCTION(static_cast<int>(key.key) - static_cast<int>(Key::F1) + 1));
+      k = static_cast<VTermKey>(
+          VTERM_KEY_FUNCTION(static_cast<int>(key.key) - static_cast<int>(Key::F1) + 1));
   }
   vterm_keyboard_key(vt_, k, mods);
 }
 
 void ChildConsole::mouse(const MouseReport& report) {
   vterm_mouse_move(vt_, report.row, report.col, VTERM_MOD_NONE);
-  auto press = [&](int button, bool down) { vterm_mouse_button(vt_, button, down, VTERM_MOD_NONE); };
+  auto press = [&](int button, bool down) {
+    vterm_mouse_button(vt_, button, down, VTERM_MOD_NONE);
+  };
   switch (report.kind) {
     case MouseReport::Press:
       if (report.button >= 0) {
@@ -166,8 +204,11 @@ void ChildConsole::mouse(const MouseReport& report) {
           press(b + 1, false);
         }
       break;
-    case MouseReport::Wheel: press(report.button == 0 ? 4 : 5, true); break;
-    case MouseReport::Motion: break;
+    case MouseReport::Wheel:
+      press(report.button == 0 ? 4 : 5, true);
+      break;
+    case MouseReport::Motion:
+      break;
   }
 }
 

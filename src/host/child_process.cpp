@@ -16,11 +16,24 @@ namespace qz::host {
 
 std::uint16_t dosErrorForErrno(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 2;
-    case ENOEXEC: case ELIBBAD: case EINVAL: return 11;
-    case ENOMEM: case EAGAIN: case EMFILE: case ENFILE: return 8;
-    case E2BIG: return 10;
-    default: return 5;  // EACCES, EPERM, ETXTBSY, EISDIR and the rest
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return 2;
+    case ENOEXEC:
+    case ELIBBAD:
+    case EINVAL:
+      return 11;
+    case ENOMEM:
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+      return 8;
+    case E2BIG:
+      return 10;
+    default:
+      return 5;  // EACCES, EPERM, ETXTBSY, EISDIR and the rest
   }
 }
 

@@ -58,7 +58,8 @@ platform::ChildResult runChildSession(const ChildLaunch& launch, platform::Video
     if (events) events->addPollFds(fds);
 
     int timeout = kReapIntervalMs;
-    if (child.ended()) timeout = std::min(timeout, msUntil(std::max(lastOutput, endedAt) + kSilence));
+    if (child.ended())
+      timeout = std::min(timeout, msUntil(std::max(lastOutput, endedAt) + kSilence));
     if (events) {
       int limit = events->sleepLimitMs();
       if (limit >= 0) timeout = std::min(timeout, limit);

@@ -20,7 +20,9 @@ struct Frame {
   bool customGlyphs = false;
   bool monochrome = false;
 
-  std::uint16_t& at(int col, int row) { return cells[static_cast<std::size_t>((row - 1) * kCols + col - 1)]; }
+  std::uint16_t& at(int col, int row) {
+    return cells[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
+  }
   std::uint16_t at(int col, int row) const {
     return cells[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
   }

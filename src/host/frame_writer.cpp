@@ -124,7 +124,8 @@ std::string FrameWriter::render(const Frame& next) {
   for (int row = 1; row <= next.rows; ++row) {
     for (int col = 1; col <= Frame::kCols; ++col) {
       std::uint16_t cell = next.at(col, row);
-      bool changed = full || shown_->at(col, row) != cell || (glyphsChanged && glyphDependent(cell));
+      bool changed =
+          full || shown_->at(col, row) != cell || (glyphsChanged && glyphDependent(cell));
       if (!changed) continue;
       if (curRow_ != row || curCol_ != col) {
         std::string move = moveTo(col, row);

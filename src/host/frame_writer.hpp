@@ -20,7 +20,9 @@ class FrameWriter {
   ColourDepth depth() const { return depth_; }
   // The terminal's size in cells; a change repaints everything.
   void setTerminalSize(int cols, int rows);
-  bool fits(const Frame& frame) const { return termCols_ >= Frame::kCols && termRows_ >= frame.rows; }
+  bool fits(const Frame& frame) const {
+    return termCols_ >= Frame::kCols && termRows_ >= frame.rows;
+  }
   // The terminal's content is unknown (resize, return from a stop): repaint everything.
   void invalidate();
 
@@ -38,7 +40,7 @@ class FrameWriter {
   ColourDepth depth_;
   int termCols_ = Frame::kCols;
   int termRows_ = 25;
-  std::optional<Frame> shown_;      // what the terminal shows, when it shows the screen
+  std::optional<Frame> shown_;  // what the terminal shows, when it shows the screen
   bool noticeShown_ = false;
   // What is known of the terminal: cursor position (0 = unknown), style, cursor shown.
   int curCol_ = 0, curRow_ = 0;

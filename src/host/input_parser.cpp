@@ -61,26 +61,44 @@ std::uint8_t modsFromParam(long value) {
 // A key given by its code (kitty's CSI u, xterm's modifyOtherKeys).
 std::optional<InputEvent> keyFromCode(long code, std::uint8_t mods) {
   switch (code) {
-    case 27: return keyEvent(Key::Escape, mods);
-    case 13: return keyEvent(Key::Enter, mods);
-    case 9: return keyEvent(Key::Tab, mods);
+    case 27:
+      return keyEvent(Key::Escape, mods);
+    case 13:
+      return keyEvent(Key::Enter, mods);
+    case 9:
+      return keyEvent(Key::Tab, mods);
     case 8:
-    case 127: return keyEvent(Key::Backspace, mods);
-    case 57414: return keyEvent(Key::Enter, mods);  // keypad Enter
-    case 57417: return keyEvent(Key::Left, mods);
-    case 57418: return keyEvent(Key::Right, mods);
-    case 57419: return keyEvent(Key::Up, mods);
-    case 57420: return keyEvent(Key::Down, mods);
-    case 57421: return keyEvent(Key::PageUp, mods);
-    case 57422: return keyEvent(Key::PageDown, mods);
-    case 57423: return keyEvent(Key::Home, mods);
-    case 57424: return keyEvent(Key::End, mods);
-    case 57425: return keyEvent(Key::Insert, mods);
-    case 57426: return keyEvent(Key::Delete, mods);
-    case 57427: return keyEvent(Key::Begin, mods);
-    default: break;
+    case 127:
+      return keyEvent(Key::Backspace, mods);
+    case 57414:
+      return keyEvent(Key::Enter, mods);  // keypad Enter
+    case 57417:
+      return keyEvent(Key::Left, mods);
+    case 57418:
+      return keyEvent(Key::Right, mods);
+    case 57419:
+      return keyEvent(Key::Up, mods);
+    case 57420:
+      return keyEvent(Key::Down, mods);
+    case 57421:
+      return keyEvent(Key::PageUp, mods);
+    case 57422:
+      return keyEvent(Key::PageDown, mods);
+    case 57423:
+      return keyEvent(Key::Home, mods);
+    case 57424:
+      return keyEvent(Key::End, mods);
+    case 57425:
+      return keyEvent(Key::Insert, mods);
+    case 57426:
+      return keyEvent(Key::Delete, mods);
+    case 57427:
+      return keyEvent(Key::Begin, mods);
+    default:
+      break;
   }
-  if (code >= 57399 && code <= 57408) return charKey(static_cast<char32_t>('0' + code - 57399), mods);
+  if (code >= 57399 && code <= 57408)
+    return charKey(static_cast<char32_t>('0' + code - 57399), mods);
   constexpr std::string_view kKeypad = "./*-+";  // 57409 .. 57413
   if (code >= 57409 && code <= 57413)
     return charKey(static_cast<char32_t>(kKeypad[static_cast<std::size_t>(code - 57409)]), mods);
@@ -93,43 +111,76 @@ std::optional<InputEvent> keyFromCode(long code, std::uint8_t mods) {
 // Number keys of the "CSI n ~" family (xterm, PuTTY, rxvt, Linux console).
 Key tildeKey(long n) {
   switch (n) {
-    case 1: case 7: return Key::Home;
-    case 2: return Key::Insert;
-    case 3: return Key::Delete;
-    case 4: case 8: return Key::End;
-    case 5: return Key::PageUp;
-    case 6: return Key::PageDown;
-    case 11: return Key::F1;
-    case 12: return Key::F2;
-    case 13: return Key::F3;
-    case 14: return Key::F4;
-    case 15: return Key::F5;
-    case 17: return Key::F6;
-    case 18: return Key::F7;
-    case 19: return Key::F8;
-    case 20: return Key::F9;
-    case 21: return Key::F10;
-    case 23: return Key::F11;
-    case 24: return Key::F12;
-    default: return Key::None;
+    case 1:
+    case 7:
+      return Key::Home;
+    case 2:
+      return Key::Insert;
+    case 3:
+      return Key::Delete;
+    case 4:
+    case 8:
+      return Key::End;
+    case 5:
+      return Key::PageUp;
+    case 6:
+      return Key::PageDown;
+    case 11:
+      return Key::F1;
+    case 12:
+      return Key::F2;
+    case 13:
+      return Key::F3;
+    case 14:
+      return Key::F4;
+    case 15:
+      return Key::F5;
+    case 17:
+      return Key::F6;
+    case 18:
+      return Key::F7;
+    case 19:
+      return Key::F8;
+    case 20:
+      return Key::F9;
+    case 21:
+      return Key::F10;
+    case 23:
+      return Key::F11;
+    case 24:
+      return Key::F12;
+    default:
+      return Key::None;
   }
 }
 
 // Final letters shared by CSI and SS3 forms.
 Key letterKey(char f) {
   switch (f) {
-    case 'A': return Key::Up;
-    case 'B': return Key::Down;
-    case 'C': return Key::Right;
-    case 'D': return Key::Left;
-    case 'H': return Key::Home;
-    case 'F': return Key::End;
-    case 'E': return Key::Begin;
-    case 'P': return Key::F1;
-    case 'Q': return Key::F2;
-    case 'R': return Key::F3;
-    case 'S': return Key::F4;
-    default: return Key::None;
+    case 'A':
+      return Key::Up;
+    case 'B':
+      return Key::Down;
+    case 'C':
+      return Key::Right;
+    case 'D':
+      return Key::Left;
+    case 'H':
+      return Key::Home;
+    case 'F':
+      return Key::End;
+    case 'E':
+      return Key::Begin;
+    case 'P':
+      return Key::F1;
+    case 'Q':
+      return Key::F2;
+    case 'R':
+      return Key::F3;
+    case 'S':
+      return Key::F4;
+    default:
+      return Key::None;
   }
 }
 
@@ -186,15 +237,15 @@ void interpretCsi(char leader, const Params& p, char final, std::vector<InputEve
       out.push_back(mouseEvent(MouseReport::Motion, button, col, row));
     } else {
       int which = button == 0 ? 0 : button == 1 ? 1 : button == 2 ? 2 : -1;
-      out.push_back(mouseEvent(final == 'M' ? MouseReport::Press : MouseReport::Release, which,
-                               col, row));
+      out.push_back(
+          mouseEvent(final == 'M' ? MouseReport::Press : MouseReport::Release, which, col, row));
     }
     return;
   }
   if (leader != 0) return;  // answers to queries and the like
 
   std::uint8_t mods = modsFromParam(p.at(1, 0, 1));
-  if (final == 'u') {  // kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
+  if (final == 'u') {                // kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
     if (p.at(1, 1, 1) == 3) return;  // key release
     long code = p.at(0, 0, -1);
     if (code < 0) return;
@@ -247,7 +298,8 @@ void interpretSs3(const Params& p, char final, std::vector<InputEvent>& out) {
   }
   if (final >= 'j' && final <= 'y') {  // application keypad
     constexpr std::string_view kPad = "*+,-./0123456789";
-    out.push_back(charKey(static_cast<char32_t>(kPad[static_cast<std::size_t>(final - 'j')]), mods));
+    out.push_back(
+        charKey(static_cast<char32_t>(kPad[static_cast<std::size_t>(final - 'j')]), mods));
     return;
   }
   if (final == 'X') {
@@ -264,13 +316,23 @@ std::size_t parseChar(std::string_view s, std::vector<InputEvent>& out) {
   auto b = static_cast<std::uint8_t>(s[0]);
   if (b < 0x80) {
     switch (b) {
-      case 0x00: out.push_back(charKey(' ', kCtrl)); break;
+      case 0x00:
+        out.push_back(charKey(' ', kCtrl));
+        break;
       // ^H is what many terminals send for Backspace; a DOS program wants Backspace then.
       case 0x08:
-      case 0x7F: out.push_back(keyEvent(Key::Backspace)); break;
-      case 0x09: out.push_back(keyEvent(Key::Tab)); break;
-      case 0x0D: out.push_back(keyEvent(Key::Enter)); break;
-      case 0x1B: out.push_back(keyEvent(Key::Escape)); break;
+      case 0x7F:
+        out.push_back(keyEvent(Key::Backspace));
+        break;
+      case 0x09:
+        out.push_back(keyEvent(Key::Tab));
+        break;
+      case 0x0D:
+        out.push_back(keyEvent(Key::Enter));
+        break;
+      case 0x1B:
+        out.push_back(keyEvent(Key::Escape));
+        break;
       default:
         if (b < 0x1B) {
           out.push_back(charKey(static_cast<char32_t>('a' + b - 1), kCtrl));
@@ -345,7 +407,7 @@ std::size_t parseCsi(std::string_view s, std::size_t start, std::vector<InputEve
       return i + 1;
     }
     if (c >= 0x20 && c <= 0x2F) continue;  // intermediate bytes
-    return i;                               // broken sequence: dropped up to here
+    return i;                              // broken sequence: dropped up to here
   }
   return s.size() > kMaxSequence ? s.size() : 0;
 }

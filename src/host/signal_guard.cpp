@@ -47,7 +47,8 @@ void onEnding(int sig) {
 void onStop(int) {
   int saved = errno;
   TerminalDevice::restoreFromSignal();
-  struct sigaction dfl {}, ours {};
+  struct sigaction dfl {
+  }, ours{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, &ours);
@@ -92,7 +93,9 @@ SignalGuard::~SignalGuard() {
   g_wake[0] = g_wake[1] = -1;
 }
 
-int SignalGuard::wakeFd() const { return g_wake[0]; }
+int SignalGuard::wakeFd() const {
+  return g_wake[0];
+}
 
 void SignalGuard::clearWake() {
   char buf[64];

@@ -14,12 +14,12 @@ namespace qz::host {
 namespace {
 
 constexpr char kEnter[] =
-    "\x1b[?1049h"                           // alternate screen (cursor saved)
-    "\x1b[?7l"                              // no autowrap: the last column never scrolls
-    "\x1b[?25l"                             // cursor hidden until the PC shows its own
-    "\x1b[?1000h\x1b[?1002h\x1b[?1006h"     // mouse: clicks, drags, SGR reports
-    "\x1b[>1u"                              // kitty keyboard protocol: unambiguous keys
-    "\x1b[>4;2m"                            // xterm modifyOtherKeys
+    "\x1b[?1049h"                        // alternate screen (cursor saved)
+    "\x1b[?7l"                           // no autowrap: the last column never scrolls
+    "\x1b[?25l"                          // cursor hidden until the PC shows its own
+    "\x1b[?1000h\x1b[?1002h\x1b[?1006h"  // mouse: clicks, drags, SGR reports
+    "\x1b[>1u"                           // kitty keyboard protocol: unambiguous keys
+    "\x1b[>4;2m"                         // xterm modifyOtherKeys
     "\x1b[0m\x1b[2J";
 constexpr char kLeave[] =
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
@@ -89,7 +89,8 @@ void giveStderrBack() {
 }
 
 termios rawModes(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -131,7 +132,9 @@ bool TerminalDevice::size(int& cols, int& rows) const {
   return true;
 }
 
-bool TerminalDevice::entered() const { return g_saved.entered && g_saved.fd == fd_; }
+bool TerminalDevice::entered() const {
+  return g_saved.entered && g_saved.fd == fd_;
+}
 
 void TerminalDevice::enter() {
   if (entered()) return;
@@ -171,7 +174,9 @@ void TerminalDevice::leave(std::string_view epilogue) {
   giveStderrBack();
 }
 
-void TerminalDevice::write(std::string_view bytes) { writeAll(fd_, bytes.data(), bytes.size()); }
+void TerminalDevice::write(std::string_view bytes) {
+  writeAll(fd_, bytes.data(), bytes.size());
+}
 
 void TerminalDevice::restoreFromSignal() {
   if (!g_saved.entered) return;

@@ -54,9 +54,9 @@ class TerminalHost final : public platform::HostPort {
   void finish();
 
   struct Stats {
-    std::uint64_t frames = 0;       // frames written
-    std::uint64_t bytes = 0;        // bytes written for them
-    std::uint64_t repaintBytes = 0; // what repainting the whole screen each time would take
+    std::uint64_t frames = 0;        // frames written
+    std::uint64_t bytes = 0;         // bytes written for them
+    std::uint64_t repaintBytes = 0;  // what repainting the whole screen each time would take
   };
   const Stats& stats() const { return stats_; }
   bool keepStats = false;
@@ -107,7 +107,8 @@ class TerminalHost final : public platform::HostPort {
   bool inChild_ = false;
   ChildConsole* console_ = nullptr;
   Frame initial_;  // video memory when the machine was attached
-  Frame last_;     // the last frame captured for the terminal
+  std::uint64_t initialGeneration_ = 0;
+  Frame last_;  // the last frame captured for the terminal
   std::uint64_t renderedGeneration_ = ~std::uint64_t{0};
   Clock::time_point nextFrame_{};
   Clock::time_point lastInput_{};

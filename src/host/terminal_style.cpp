@@ -71,10 +71,22 @@ std::string sgrTransition(const std::optional<TermStyle>& from, const TermStyle&
 std::uint8_t nearestBiosColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   // The VGA text palette in BIOS order.
   static constexpr std::array<std::array<int, 3>, 16> kPalette = {{
-      {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
-      {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-      {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
-      {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+      {0, 0, 0},
+      {0, 0, 170},
+      {0, 170, 0},
+      {0, 170, 170},
+      {170, 0, 0},
+      {170, 0, 170},
+      {170, 85, 0},
+      {170, 170, 170},
+      {85, 85, 85},
+      {85, 85, 255},
+      {85, 255, 85},
+      {85, 255, 255},
+      {255, 85, 85},
+      {255, 85, 255},
+      {255, 255, 85},
+      {255, 255, 255},
   }};
   int best = 0;
   long bestDist = std::numeric_limits<long>::max();

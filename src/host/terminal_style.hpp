@@ -23,7 +23,9 @@ struct TermStyle {
 };
 
 // Bits 0 (blue) and 2 (red) swapped: BIOS colour order to ANSI order and back.
-constexpr int swapRedBlue(int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2); }
+constexpr int swapRedBlue(int c) {
+  return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2);
+}
 
 TermStyle styleFor(std::uint8_t attr, bool monochrome, ColourDepth depth);
 

@@ -9,16 +9,18 @@ namespace qz::menu {
 namespace {
 
 // The art in a readable notation: '#' full block, '^' upper half block, ']' right half
-// block, ':' light shade (the letters' shadow on the floor), ' ' background.
+// block, ':' light shade (the letters' shadow on the floor), ' ' background. The short
+// letters leave the space above them free for the tip of the emblem, which is drawn after
+// the logo and reaches down to row 14 over "vo".
 constexpr std::array<std::string_view, kLogoRows> kArt{{
-    "^^##^^ ##^^## ##^^## ##  ## ##^^## ##    ##^^## ###  ## ^^##^^ ##  ##",
-    "  ##   ##  ## ##  ## ##  ## ##  ## ##    ##  ## ##]# ##   ##   ##  ##",
-    "  ##   ##  ## ##  ## ##  ## ##  ## ##    ##  ## ## # ##   ##   ##  ##",
-    "  ##   ##^^## ##^##^ ]# ]#  ##  ## ##    ##^^## ## ]###   ##   ##^^##",
-    "  ##   ##  ## ## ]#   ####  ##  ## ##    ##  ## ##  ###   ##   ##  ##",
-    "  ##   ##  ## ##  ##   ##   ##  ## ##    ##  ## ##  ]##   ##   ##  ##",
-    "  ^^   ^^  ^^ ^^  ^^   ^^   ^^^^^^ ^^^^^ ^^  ^^ ^^   ^^   ^^   ^^  ^^",
-    "  ::   ::  :: ::  ::   ::   :::::: ::::: ::  :: ::   ::   ::   ::  ::",
+    "^^##^^                            ##                     ##",
+    "  ##                              ##                ##   ##",
+    "  ##                              ##                ##   ##",
+    "  ##   ^^^^## ##^^^ ##  ## ##^^## ## ^^^^## ##^^## ^##^^ ##^^##",
+    "  ##   ]#^^## ##    ]# ]#  ##  ## ## ]#^^## ##  ##  ##   ##  ##",
+    "  ##   ##  ## ##     ####  ##  ## ## ##  ## ##  ##  ##   ##  ##",
+    "  ^^   ^^^^^^ ^^      ^^   ^^^^^^ ^^ ^^^^^^ ^^  ^^  ^^^^ ^^  ^^",
+    "  ::   :::::: ::      ::   :::::: :: :::::: ::  ::  :::: ::  ::",
 }};
 
 char toCp437(char c) {

@@ -37,8 +37,12 @@ void leftClick(Shell& sh) {
   }
 }
 
-void home(Shell& sh) { sh.st.selectedItem = 1; }
-void end(Shell& sh) { sh.st.selectedItem = 4; }
+void home(Shell& sh) {
+  sh.st.selectedItem = 1;
+}
+void end(Shell& sh) {
+  sh.st.selectedItem = 4;
+}
 void right(Shell& sh) {
   if (sh.st.selectedItem < 4) ++sh.st.selectedItem;
 }
@@ -80,7 +84,9 @@ void startScanner(Shell& sh) {
   dispatchItem(sh, 0);
 }
 
-void startSelected(Shell& sh) { dispatchItem(sh, 0); }
+void startSelected(Shell& sh) {
+  dispatchItem(sh, 0);
+}
 
 // One row of the key table: up to five key words (the rest kNone, which input never
 // delivers) and what they do.
@@ -97,23 +103,23 @@ constexpr KeyWord kNo = keys::kNone;
 
 // Tried in this order; the first row that lists the key acts.
 constexpr std::array<KeyRow, 18> kKeyTable{{
-      {{keys::kLeftButton, kNo, kNo, kNo, kNo}, leftClick},
-      {{keys::kHome, kNo, kNo, kNo, kNo}, home},
-      {{keys::kEnd, kNo, kNo, kNo, kNo}, end},
-      {{keys::kRight, kNo, kNo, kNo, kNo}, right},
-      {{keys::kLeft, kNo, kNo, kNo, kNo}, left},
-      {{keys::kAltA, kNo, kNo, kNo, kNo}, reportsOfA},
-      {{keys::kAltC, kNo, kNo, kNo, kNo}, reportsOfC},
-      {{keys::kAltQ, keys::kF10, keys::kAltX, 0x1051, 0x1071}, confirmQuit},
-      {{keys::kAltH, kNo, kNo, kNo, kNo}, runFileComparer},
-      {{keys::kCentreButton, keys::kF1, kNo, kNo, kNo}, helpForContext},
-      {{keys::kAltS, kNo, kNo, kNo, kNo}, toggleSound},
-      {{keys::kAltR, 0x1352, 0x1372, kNo, kNo}, selectRecovery},
-      {{0x2348, 0x2368, kNo, kNo, kNo}, selectComparer},
-      {{keys::kAltI, 0x1749, 0x1769, kNo, kNo}, startIntegrity},
-      {{keys::kAltO, kNo, kNo, kNo, kNo}, offlineBackupDialog},
-      {{keys::kAltV, 0x2F56, 0x2F76, kNo, kNo}, startScanner},
-      {{keys::kRightButton, keys::kEsc, kNo, kNo, kNo}, confirmQuit},
+    {{keys::kLeftButton, kNo, kNo, kNo, kNo}, leftClick},
+    {{keys::kHome, kNo, kNo, kNo, kNo}, home},
+    {{keys::kEnd, kNo, kNo, kNo, kNo}, end},
+    {{keys::kRight, kNo, kNo, kNo, kNo}, right},
+    {{keys::kLeft, kNo, kNo, kNo, kNo}, left},
+    {{keys::kAltA, kNo, kNo, kNo, kNo}, reportsOfA},
+    {{keys::kAltC, kNo, kNo, kNo, kNo}, reportsOfC},
+    {{keys::kAltQ, keys::kF10, keys::kAltX, 0x1051, 0x1071}, confirmQuit},  // Q, q
+    {{keys::kAltH, kNo, kNo, kNo, kNo}, runFileComparer},
+    {{keys::kCentreButton, keys::kF1, kNo, kNo, kNo}, helpForContext},
+    {{keys::kAltS, kNo, kNo, kNo, kNo}, toggleSound},
+    {{keys::kAltR, 0x1352, 0x1372, kNo, kNo}, selectRecovery},  // R, r
+    {{0x2348, 0x2368, kNo, kNo, kNo}, selectComparer},          // H, h
+    {{keys::kAltI, 0x1749, 0x1769, kNo, kNo}, startIntegrity},  // I, i
+    {{keys::kAltO, kNo, kNo, kNo, kNo}, offlineBackupDialog},
+    {{keys::kAltV, 0x2F56, 0x2F76, kNo, kNo}, startScanner},  // V, v
+    {{keys::kRightButton, keys::kEsc, kNo, kNo, kNo}, confirmQuit},
     {{keys::kEnter, kNo, kNo, kNo, kNo}, startSelected},
 }};
 

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "menu/logo.hpp"
 #include "menu/main_screen.hpp"
@@ -51,6 +52,20 @@ void playClosingPattern(Shell& sh) {
   }
 }
 
+// Keys typed during the opening belong to the main loop. The caution panel's memory scans
+// stop at a waiting key and then discard all input, so such a key would both cut the scans
+// short and be lost: the keys are taken out of the keyboard buffer while the panel is drawn
+// and stored back afterwards (BIOS keyboard function 05h).
+std::vector<KeyWord> takeTypedKeys(Shell& sh) {
+  std::vector<KeyWord> typed;
+  while (sh.pc.keyPressed()) typed.push_back(sh.pc.readKeyWord());
+  return typed;
+}
+
+void storeTypedKeys(Shell& sh, const std::vector<KeyWord>& typed) {
+  for (KeyWord k : typed) sh.pc.keyboard.push(k);
+}
+
 }  // namespace
 
 void drawMainScreen(Shell& sh) {
@@ -80,7 +95,9 @@ void drawMainScreen(Shell& sh) {
   drawMenuBar(sh);
   writeAtDirect(sh, 1, 24, sh.st.blankLine, c.promptLine.fg, c.promptLine.bg);
   writeAtDirect(sh, 1, 25, menu::kHelpLine, c.helpLine.fg, c.helpLine.bg);
+  const std::vector<KeyWord> typed = takeTypedKeys(sh);
   drawCautionPanel(sh);
+  storeTypedKeys(sh, typed);
 }
 
 }  // namespace qz

@@ -17,7 +17,7 @@ inline constexpr std::string_view kHelpLine =
 // The four items of the menu bar, in the order of selectedItem 1 to 4.
 struct MenuItemText {
   std::string_view name;
-  int leadingSpaces;       // before the name inside its 20-column label
+  int leadingSpaces;        // before the name inside its 20-column label
   std::string_view prompt;  // shown on the prompt line while the item is selected
   std::string_view helpTopic;
 };
@@ -33,7 +33,9 @@ inline constexpr std::array<MenuItemText, 4> kItems{{
 inline constexpr int kLabelWidth = 20;
 
 // Column of the label of item (1 to 4) on row 2.
-inline constexpr int labelColumn(int item) { return (item - 1) * kLabelWidth + 1; }
+inline constexpr int labelColumn(int item) {
+  return (item - 1) * kLabelWidth + 1;
+}
 // Column of the first letter of the item's name.
 inline constexpr int hotLetterColumn(int item) {
   return labelColumn(item) + kItems[static_cast<std::size_t>(item - 1)].leadingSpaces;

@@ -7,8 +7,7 @@ namespace qz::menu {
 bool directoryEntryExists(Shell& sh, std::string_view path, std::string* name) {
   platform::DosFindState search;
   platform::DosFindEntry entry;
-  const bool found =
-      sh.pc.dos.findFirst(path, platform::dos_attr::kAnyFile, search, entry) == 0;
+  const bool found = sh.pc.dos.findFirst(path, platform::dos_attr::kAnyFile, search, entry) == 0;
   if (found && name) *name = entry.name;
   return found;
 }

@@ -1,6 +1,7 @@
 #include "selfcheck/program_image.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace qz::selfref {
@@ -158,13 +159,18 @@ void encodeBlock(const BlockRecord& record, std::uint8_t* block) {
 std::vector<std::size_t> findBlocks(std::span<const std::uint8_t> file) {
   const auto marker = blockMarker();
   std::vector<std::size_t> found;
-  auto it = file.begin();
-  while (true) {
-    it = std::search(it, file.end(), marker.begin(), marker.end());
-    if (it == file.end()) break;
-    const auto at = static_cast<std::size_t>(it - file.begin());
-    if (at + kBlockSize <= file.size()) found.push_back(at);
-    ++it;
+  if (file.size() < kBlockSize) return found;
+  const std::uint8_t* const begin = file.data();
+  const std::uint8_t* const last = begin + (file.size() - kBlockSize);  // last possible start
+  const std::uint8_t* p = begin;
+  while (p <= last) {
+    const auto* hit = static_cast<const std::uint8_t*>(
+        std::memchr(p, marker[0], static_cast<std::size_t>(last - p) + 1));
+    if (hit == nullptr) break;
+    if (std::memcmp(hit, marker.data(), marker.size()) == 0) {
+      found.push_back(static_cast<std::size_t>(hit - begin));
+    }
+    p = hit + 1;
   }
   return found;
 }

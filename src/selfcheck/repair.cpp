@@ -69,21 +69,43 @@ bool buildAppendedImage(Shell& sh, std::uint16_t program, std::uint16_t image,
          copyRange(sh, program, selfref::kHeaderBytes, size, image, buffer);
 }
 
-// Puts the complete image in place of the program file under the program file's name and
-// with its attributes. On a failed rename the program file is put back.
+// Writes the complete image over the program file's content (the file keeps its name,
+// attributes and everything the host keeps with it) and cuts it at the image's end. The
+// image is never larger than the file it repairs, so this needs no new disk space.
+bool copyImageBack(Shell& sh, std::uint16_t program, const std::string& imageName,
+                   std::uint32_t size) {
+  auto& dos = sh.pc.dos;
+  platform::HeapBlock block(sh.pc.heap, kMoveBuffer);
+  if (!block.ok()) return false;
+  std::vector<std::uint8_t> buffer(kMoveBuffer);
+  std::uint16_t image = 0;
+  if (dos.open(imageName, readOnlyMode(sh), image) != 0) return false;
+  std::uint32_t position = 0;
+  const bool ok = dos.seek(program, 0, 0, position) == 0 &&
+                  copyRange(sh, image, 0, size, program, buffer) && dos.truncate(program) == 0;
+  dos.close(image);
+  return ok;
+}
+
+bool setStamp(Shell& sh, const std::string& name, std::uint16_t date, std::uint16_t time) {
+  std::uint16_t handle = 0;
+  if (sh.pc.dos.open(name, readWriteMode(sh), handle) != 0) return false;
+  const bool ok = sh.pc.dos.setFTime(handle, date, time) == 0;
+  return sh.pc.dos.close(handle) == 0 && ok;
+}
+
+// When the image could not be written back: puts the image file itself in place of the
+// program file, under the program file's name and with its attributes. When even that
+// fails, the image stays beside the program file as the one complete copy.
 bool replaceProgramFile(Shell& sh, const std::string& imageName, std::uint8_t attributes) {
   auto& dos = sh.pc.dos;
   const std::string& name = sh.self.fileName;
   const std::string old = siblingName(name, kOldExtension);
   dos.erase(old);
   sh.pc.runtime.ioResult();
-  if (dos.rename(name, old) != 0) {
-    dos.erase(imageName);
-    return false;
-  }
+  if (dos.rename(name, old) != 0) return false;
   if (dos.rename(imageName, name) != 0) {
     dos.rename(old, name);
-    dos.erase(imageName);
     return false;
   }
   bool ok = dos.setAttr(name, attributes) == 0;
@@ -91,6 +113,9 @@ bool replaceProgramFile(Shell& sh, const std::string& imageName, std::uint8_t at
   return ok;
 }
 
+// The repair of an open program file. The repaired image is built completely in a new
+// file first; only then is it written over the program file. Any failure before that
+// leaves the program file exactly as it was.
 bool rebuild(Shell& sh) {
   auto& s = sh.self;
   auto& dos = sh.pc.dos;
@@ -118,11 +143,11 @@ bool rebuild(Shell& sh) {
   }
 
   bool built = false;
+  std::uint32_t size = 0;
   const std::string imageName = siblingName(s.fileName, kImageExtension);
   std::uint16_t image = 0;
-  if (infection != Infection::None && dos.create(imageName, 0, image) == 0) {
+  if (infection != Infection::None && stampTaken && dos.create(imageName, 0, image) == 0) {
     bool done = false;
-    std::uint32_t size = 0;
     if (infection == Infection::Appended) {
       size = std::min(s.currentSize, s.referenceSize);
       done = buildAppendedImage(sh, program, image, size);
@@ -134,19 +159,28 @@ bool rebuild(Shell& sh) {
     }
     std::uint32_t actual = 0;
     done = done && dos.fileSize(image, actual) == 0 && actual == size;
-    done = done && stampTaken && dos.setFTime(image, date, time) == 0;
     done = dos.close(image) == 0 && done;
-    built = done && attributesTaken;
+    built = done;
     if (!built) dos.erase(imageName);
   }
 
+  const bool copiedBack = built && copyImageBack(sh, program, imageName, size);
   if (stampTaken) dos.setFTime(program, date, time);
-  dos.close(program);
+  const bool closed = dos.close(program) == 0;
   runtime.ioResult();
   if (!built) return false;
-  const bool replaced = replaceProgramFile(sh, imageName, attributes);
+
+  bool restored = copiedBack && closed;
+  if (restored) {
+    dos.erase(imageName);
+  } else {
+    // The program file may be part-written: the complete image takes its place, with the
+    // program file's stamp and attributes.
+    restored = attributesTaken && setStamp(sh, imageName, date, time) &&
+               replaceProgramFile(sh, imageName, attributes);
+  }
   runtime.ioResult();
-  return replaced;
+  return restored;
 }
 
 }  // namespace

@@ -7,10 +7,11 @@ namespace qz::selfcheck {
 inline constexpr std::size_t kMoveBuffer = 4096;
 
 // Renames the program file to its base name, repairs it when a repair applies, and
-// renames it back. The repaired image is built in a new file beside the program file and
-// put in place of it only when it is complete, with the program file's date-and-time
-// stamp and attributes; any failure leaves the program file as it was. True when the
-// file was restored.
+// renames it back. The repaired image is built completely in a new file beside the program
+// file first, and only then written over the program file (which keeps its name, stamp and
+// attributes); a failure before that leaves the program file as it was, and a failure
+// while writing it back puts the complete image in its place. True when the file was
+// restored.
 bool restoreProgramFile(Shell& sh);
 
 }  // namespace qz::selfcheck

@@ -14,8 +14,8 @@ const std::uint8_t kCustomGlyphs[2][16] = {
 
 void setCustomGlyphs(Shell& sh, bool load) {
   auto& video = sh.pc.video;
-  const bool egaOrVga = video.adapter() == platform::Adapter::Ega ||
-                        video.adapter() == platform::Adapter::Vga;
+  const bool egaOrVga =
+      video.adapter() == platform::Adapter::Ega || video.adapter() == platform::Adapter::Vga;
   // Only on a 25-row EGA or VGA colour screen, and only when a mouse shows the check mark.
   if (!egaOrVga || video.rows() != 25 || video.mode() == 7 || !sh.st.mousePresent) return;
   // Loading puts the two glyphs of kCustomGlyphs into font block 0 at codes 11h and 12h;

@@ -9,7 +9,9 @@ namespace qz {
 
 namespace {
 
-std::uint8_t attrOf(int fg, int bg) { return static_cast<std::uint8_t>((fg + 16 * bg) & 0xFF); }
+std::uint8_t attrOf(int fg, int bg) {
+  return static_cast<std::uint8_t>((fg + 16 * bg) & 0xFF);
+}
 
 // Writes the part of the text that falls on the screen; nothing wraps to the next row.
 void putClipped(Shell& sh, int column, int row, std::string_view text, std::uint8_t attr) {
@@ -31,7 +33,9 @@ void recolourRun(Shell& sh, int row, int from, int to, std::uint8_t attr) {
   sh.pc.kit.changeAttr(from, row, to - from + 1, attr);
 }
 
-int textLength(std::string_view text) { return static_cast<int>(text.size()); }
+int textLength(std::string_view text) {
+  return static_cast<int>(text.size());
+}
 
 }  // namespace
 
@@ -125,9 +129,13 @@ void setColours(Shell& sh, int fg, int bg) {
   sh.pc.kit.textBackground(bg);
 }
 
-std::uint16_t readCell(Shell& sh, int row, int column) { return sh.pc.kit.readCell(column, row); }
+std::uint16_t readCell(Shell& sh, int row, int column) {
+  return sh.pc.kit.readCell(column, row);
+}
 
-char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string upperCase(std::string_view text) {
   std::string out(text);

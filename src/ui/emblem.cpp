@@ -1,5 +1,6 @@
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ui/draw.hpp"
 
@@ -8,20 +9,25 @@ namespace qz {
 namespace {
 
 // The emblem is kept as a readable ASCII drawing and turned into code page 437 line
-// characters when drawn:  r ┌   7 ┐   L └   J ┘   - ─   | │   # ░
+// characters when drawn.
+constexpr std::pair<char, char> kLineChars[] = {
+    {'r', '\xDA'},  // ┌
+    {'7', '\xBF'},  // ┐
+    {'L', '\xC0'},  // └
+    {'J', '\xD9'},  // ┘
+    {'-', '\xC4'},  // ─
+    {'|', '\xB3'},  // │
+    {'#', '\xB0'},  // ░
+};
+
 std::string lineArt(std::string_view pattern) {
-  std::string out;
-  out.reserve(pattern.size());
-  for (char c : pattern) {
-    switch (c) {
-      case 'r': out += '\xDA'; break;
-      case '7': out += '\xBF'; break;
-      case 'L': out += '\xC0'; break;
-      case 'J': out += '\xD9'; break;
-      case '-': out += '\xC4'; break;
-      case '|': out += '\xB3'; break;
-      case '#': out += '\xB0'; break;
-      default: out += c; break;
+  std::string out(pattern);
+  for (char& c : out) {
+    for (const auto& [ascii, cp437] : kLineChars) {
+      if (c == ascii) {
+        c = cp437;
+        break;
+      }
     }
   }
   return out;

@@ -6,7 +6,9 @@ namespace qz {
 
 namespace {
 
-int buttonsDown(std::uint16_t state) { return std::popcount(static_cast<unsigned>(state & 7)); }
+int buttonsDown(std::uint16_t state) {
+  return std::popcount(static_cast<unsigned>(state & 7));
+}
 
 // 1 left -> EF00, 2 right -> EE00, 3 both -> ED00, 4 centre -> EC00 ... 7 all -> E900.
 KeyWord buttonWordFor(std::uint16_t state) {
@@ -28,7 +30,9 @@ KeyWord mouseButtonWord(Shell& sh) {
 
 }  // namespace
 
-bool keyPending(Shell& sh) { return sh.pc.keyPressed(); }
+bool keyPending(Shell& sh) {
+  return sh.pc.keyPressed();
+}
 
 bool mouseEventPending(Shell& sh) {
   return sh.st.mousePresent && sh.tk.eventsEnabled && sh.tk.eventButtons != 0;

@@ -9,8 +9,12 @@ namespace {
 // Pixels per text cell in the 80-column modes.
 constexpr int kCellPixels = 8;
 
-int cellColumn(int px) { return px / kCellPixels + 1; }
-int cellRow(int py) { return py / kCellPixels + 1; }
+int cellColumn(int px) {
+  return px / kCellPixels + 1;
+}
+int cellRow(int py) {
+  return py / kCellPixels + 1;
+}
 
 void clearEventRecord(ToolkitState& tk) {
   tk.eventButtons = 0;
@@ -79,8 +83,7 @@ bool mouseInBox(Shell& sh, int x1, int y1, int x2, int y2) {
 
 void mouseGotoCell(Shell& sh, int column, int row) {
   if (!sh.st.mousePresent) return;
-  if (column < 1 || column > platform::VideoMemory::kCols || row < 1 ||
-      row > sh.pc.video.rows()) {
+  if (column < 1 || column > platform::VideoMemory::kCols || row < 1 || row > sh.pc.video.rows()) {
     return;
   }
   sh.pc.mouse.setPosition((column - 1) * kCellPixels, (row - 1) * kCellPixels);

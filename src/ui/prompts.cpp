@@ -18,7 +18,9 @@ constexpr int kPollMs = 100;
 constexpr int kDefaultTimeoutMs = 1500;
 constexpr int kWaitForeverMs = 5000;
 
-int floorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+int floorDiv2(int v) {
+  return v >= 0 ? v / 2 : -((-v + 1) / 2);
+}
 
 }  // namespace
 
@@ -56,8 +58,8 @@ KeyWord messageBox(Shell& sh, std::string_view text, int x, int y, int frameFg, 
 
   if (timeoutMs >= kWaitForeverMs) {
     static constexpr std::string_view kWaiting = " Waiting for a key ";
-    writeAt(sh, x + 2 + floorDiv2(n - static_cast<int>(kWaiting.size())), y + 1, kWaiting,
-            frameFg, bg);
+    writeAt(sh, x + 2 + floorDiv2(n - static_cast<int>(kWaiting.size())), y + 1, kWaiting, frameFg,
+            bg);
     result = readKeyOrButton(sh);
   } else {
     int count = 0;
@@ -68,7 +70,7 @@ KeyWord messageBox(Shell& sh, std::string_view text, int x, int y, int frameFg, 
         result = readKeyOrButton(sh);
         break;
       }
-    } while (kPollMs * count < timeoutMs);
+    } while (kPollMs * count <= timeoutMs);
   }
 
   closeWindows(sh, 1);

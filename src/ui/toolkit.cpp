@@ -53,8 +53,8 @@ void restoreTypeAhead(Shell& sh) {
 
 void initScreenKit(Shell& sh) {
   // The full screen as the text window; the cursor stays where the program found it.
-  sh.pc.kit.setWindowRaw(platform::TextWindow{1, 1, platform::VideoMemory::kCols,
-                                              sh.pc.video.rows()});
+  sh.pc.kit.setWindowRaw(
+      platform::TextWindow{1, 1, platform::VideoMemory::kCols, sh.pc.video.rows()});
 }
 
 void initMouseLayer(Shell& sh) {

@@ -114,7 +114,9 @@ void closeWindows(Shell& sh, int count) {
   if (mouseWasShown) showMouse(sh);
 }
 
-void hideTextCursor(Shell& sh) { setCursorShape(sh, 15, 0); }
+void hideTextCursor(Shell& sh) {
+  setCursorShape(sh, 15, 0);
+}
 
 void showTextCursor(Shell& sh) {
   setCursorShape(sh, sh.tk.savedCursorStart, sh.tk.savedCursorEnd);

@@ -141,31 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Probes, LastDriveLetterIsTheHighestAcceptedAndTheCurrentDirectoryStays) {
   TestMachine tm;
   tm.addDrive('E');
-  tm.addDrive('B', true);  // a floppy drive without diskette is refused
+  tm.addDrive('B', true);  // selecting a floppy drive reads no diskette
   tm.makeDir("C:\\WORK");
   auto r = tm.run([](Shell& sh) {
     ASSERT_EQ(sh.pc.dos.chDir("C:\\WORK"), 0);
     findLastDriveLetter(sh);
     EXPECT_EQ(sh.st.lastDriveLetter, 'E');
     EXPECT_TRUE(isDriveLetterValid(sh, 'C'));
-    EXPECT_FALSE(isDriveLetterValid(sh, 'B'));
+    EXPECT_TRUE(isDriveLetterValid(sh, 'B'));
     EXPECT_FALSE(isDriveLetterValid(sh, 'Q'));
     EXPECT_EQ(sh.pc.dos.currentDrive(), 'C');
     EXPECT_EQ(sh.pc.dos.getDir(0), "C:\\WORK");
     EXPECT_EQ(sh.pc.runtime.ioResult(), 0) << "a refused letter leaves no pending error";
   });
   EXPECT_FALSE(r.halted);
-}
-
-TEST(Probes, NoAcceptedLetterKeepsTheField) {
-  TestMachine tm;
-  tm.config.drives.clear();
-  tm.addDrive('A', true);
-  tm.run([](Shell& sh) {
-    sh.st.lastDriveLetter = 'X';
-    findLastDriveLetter(sh);
-    EXPECT_EQ(sh.st.lastDriveLetter, 'X');
-  });
 }
 
 // CMOS drive types and the machine class decide which disks may use the controller path;

@@ -18,10 +18,10 @@ namespace {
 constexpr std::string_view kSymbols =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+*#%&=?@$";
 
-constexpr const char* kColourNames[16] = {
-    "black", "blue",       "green",       "cyan",       "red",         "magenta",
-    "brown", "light grey", "dark grey",   "light blue", "light green", "light cyan",
-    "light red", "light magenta", "yellow", "white"};
+constexpr const char* kColourNames[16] = {"black",     "blue",          "green",       "cyan",
+                                          "red",       "magenta",       "brown",       "light grey",
+                                          "dark grey", "light blue",    "light green", "light cyan",
+                                          "light red", "light magenta", "yellow",      "white"};
 
 std::filesystem::path goldenPath(const std::string& name) {
   return std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "menu" / "golden" / (name + ".txt");

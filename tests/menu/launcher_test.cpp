@@ -66,7 +66,8 @@ TEST(ToolSearch, MissingToolIsReportedForAboutOneAndAHalfSeconds) {
   EXPECT_TRUE(tm.children.empty());
   EXPECT_EQ(tm.elapsedMs() - start, 1600u);
   bool shown = false;
-  for (const auto& row : row9) shown |= row.find("│  File not found in path! │") != std::string::npos;
+  for (const auto& row : row9)
+    shown |= row.find("│   File not found in path!  │") != std::string::npos;
   EXPECT_TRUE(shown);
   EXPECT_EQ(sh.st.windowDepth, 0);
   EXPECT_EQ(sh.pc.runtime.peekIoError(), 0);
@@ -136,7 +137,7 @@ TEST_F(LauncherTest, FileComparerRunsWithTheTextCursorAndWaitsOnItsScreen) {
   EXPECT_TRUE(cursorDuringChild);
   EXPECT_FALSE(eventsDuringChild);
   EXPECT_EQ(tm.charAt(1, 1), 'C');
-  EXPECT_NE(tm.rowText(24).find("│Press any key to resume│"), std::string::npos);
+  EXPECT_NE(tm.rowText(24).find("│ Press any key to resume │"), std::string::npos);
   EXPECT_NE(tm.rowText(25).find(" Waiting for a key "), std::string::npos);
 }
 
@@ -189,7 +190,7 @@ TEST_F(LauncherTest, OutOfMemoryIsReportedOnlyForDosErrorEight) {
     const auto start = m.elapsedMs();
     m.run([](Shell& s) { runTool(s, "", "MORVELAN.EXE"); });
     bool shown = false;
-    for (const auto& row : row12) shown |= row.find("│ Out of Memory! │") != std::string::npos;
+    for (const auto& row : row12) shown |= row.find("│  Out of Memory!  │") != std::string::npos;
     EXPECT_EQ(shown, error == 8);
     EXPECT_EQ(m.elapsedMs() - start, error == 8 ? 1600u : 0u);
     EXPECT_EQ(sh.st.windowDepth, 0);
@@ -267,9 +268,9 @@ TEST_F(HelpTest, BothHelpFiles) {
   });
   ASSERT_EQ(tm.children.size(), 2u);
   EXPECT_EQ(tm.children[0].dosPath, "C:\\QZ\\QZHELP.EXE");
-  EXPECT_EQ(tails(), (std::vector<std::string>{
-                         "QZB/Q/P /M=C:\\QZ\\QZHELP.H!/M=C:\\QZ\\GRPHELP.H!",
-                         "DIR-2/Q/P /M=C:\\QZ\\QZHELP.H!/M=C:\\QZ\\GRPHELP.H!"}));
+  EXPECT_EQ(tails(),
+            (std::vector<std::string>{"QZB/Q/P /M=C:\\QZ\\QZHELP.H!/M=C:\\QZ\\GRPHELP.H!",
+                                      "DIR-2/Q/P /M=C:\\QZ\\QZHELP.H!/M=C:\\QZ\\GRPHELP.H!"}));
 }
 
 TEST_F(HelpTest, OnlyTheNetworkHelpFileGrowsTheArgumentsOnEveryCall) {
@@ -280,9 +281,9 @@ TEST_F(HelpTest, OnlyTheNetworkHelpFileGrowsTheArgumentsOnEveryCall) {
     showHelp(s, "QZX");
     showHelp(s, "QZX");
   });
-  EXPECT_EQ(tails(), (std::vector<std::string>{
-                         "QZX/Q/P /M=/M=C:\\QZ\\GRPHELP.H!",
-                         "QZX/Q/P /M=/M=C:\\QZ\\GRPHELP.H!/M=C:\\QZ\\GRPHELP.H!"}));
+  EXPECT_EQ(tails(),
+            (std::vector<std::string>{"QZX/Q/P /M=/M=C:\\QZ\\GRPHELP.H!",
+                                      "QZX/Q/P /M=/M=C:\\QZ\\GRPHELP.H!/M=C:\\QZ\\GRPHELP.H!"}));
   tm.run([](Shell& s) {
     for (int i = 0; i < 20; ++i) showHelp(s, "QZX");
   });

@@ -32,22 +32,24 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-std::string promptLine(TestMachine& tm) { return rtrim(tm.rowText(24)).substr(1); }
+std::string promptLine(TestMachine& tm) {
+  return rtrim(tm.rowText(24)).substr(1);
+}
 
 // ---------------------------------------------------------------------------------------
 // The key table: each row of it, pressed on the main menu started with "/0".
 
 struct KeyCase {
-  const char* name;
-  std::vector<std::string> args;  // besides "/0"
-  std::function<void(TestMachine&)> input;
+  const char* name = "";
+  std::vector<std::string> args = {};  // besides "/0"
+  std::function<void(TestMachine&)> input = {};
   // Expected effect.
-  std::optional<int> item;          // selectedItem afterwards
-  std::string child;                // program run ("" none), with its command tail
-  std::string tail;
-  std::string prompt;               // prompt line afterwards ("" not checked)
+  std::optional<int> item = {};  // selectedItem afterwards
+  std::string child = {};        // program run ("" none), with its command tail
+  std::string tail = {};
+  std::string prompt = {};  // prompt line afterwards ("" not checked)
   bool asksToQuit = false;
-  std::optional<bool> soundOn;
+  std::optional<bool> soundOn = {};
   char driveLetter = 'C';
 };
 
@@ -63,56 +65,96 @@ std::function<void(TestMachine&)> mouseButton(std::uint16_t buttons, int col, in
 
 const std::vector<KeyCase>& keyCases() {
   static const std::vector<KeyCase> cases = {
-      {"left button on another item", {}, mouseButton(1, 25, 2), 2, "", "",
-       "Twin-scrutinizer, compare to virus sample or to suspected file."},
-      {"Home", {"/R"}, press(keys::kHome), 1, "", "", "QZB integrity monitoring and restoration."},
-      {"End", {}, press(keys::kEnd), 4, "", "", "QZSCAN common virus scanner and remover."},
-      {"Right", {}, press(keys::kRight), 2},
-      {"Right stops at 4", {"/V"}, press(keys::kRight), 4},
-      {"Left", {"/R"}, press(keys::kLeft), 2},
-      {"Left stops at 1", {}, press(keys::kLeft), 1},
-      {"Alt+A without AUTOEXEC.BAT", {}, press(keys::kAltA), 1, "", "",
-       "No report file was found in directory C:\\"},
-      {"Alt+C", {}, press(keys::kAltC), 1, "", "", "C:\\CONFIG.SYS"},
-      {"Alt+Q", {}, press(keys::kAltQ), 1, "", "", "", true},
-      {"F10", {}, press(keys::kF10), 1, "", "", "", true},
-      {"Alt+X", {}, press(keys::kAltX), 1, "", "", "", true},
-      {"Q", {}, type("Q"), 1, "", "", "", true},
-      {"q", {}, type("q"), 1, "", "", "", true},
-      {"Alt+H", {}, press(keys::kAltH), 2, "C:\\QZ\\QZX.EXE", ""},
-      {"centre button", {}, mouseButton(4, 10, 10), 1, "C:\\QZ\\QZHELP.EXE",
-       "QZB/Q/P /M=C:\\QZ\\QZHELP.H!"},
-      {"F1", {"/V"}, press(keys::kF1), 4, "C:\\QZ\\QZHELP.EXE", "QZSCAN/Q/P /M=C:\\QZ\\QZHELP.H!"},
-      {"Alt+S", {}, press(keys::kAltS), 1, "", "", "", false, false},
-      {"Alt+R", {}, press(keys::kAltR), 3},
-      {"R", {}, type("R"), 3},
-      {"r", {}, type("r"), 3},
-      {"H", {}, type("H"), 2},
-      {"h", {}, type("h"), 2},
-      {"Alt+I", {"/R"}, press(keys::kAltI), 1, "", "", kDrivePrompt},
-      {"I", {"/R"}, type("I"), 1, "", "", kDrivePrompt},
-      {"i", {"/R"}, type("i"), 1, "", "", kDrivePrompt},
-      {"Alt+O", {}, press(keys::kAltO), 1, "", "",
-       "Select the drive to backup or restore. Press ENTER when done."},
-      {"Alt+V", {}, press(keys::kAltV), 4, "", "", kDrivePrompt},
-      {"V", {}, type("V"), 4, "", "", kDrivePrompt},
-      {"v", {}, type("v"), 4, "", "", kDrivePrompt},
-      {"right button", {}, mouseButton(2, 10, 10), 1, "", "", "", true},
-      {"Esc", {}, press(keys::kEsc), 1, "", "", "", true},
-      {"Enter", {}, press(keys::kEnter), 1, "", "", kDrivePrompt},
-      {"Enter on the recovery tool", {"/R"}, press(keys::kEnter), 3, "C:\\QZ\\MORVELAN.EXE", ""},
-      // Ctrl+letter rule, with the file comparer selected so that a started flow shows.
-      {"Ctrl+A changes the drive", {}, [](TestMachine& tm) { tm.keys("h").key(ctrlKey('a')); }, 2,
-       "", "", kDrivePrompt, false, {}, 'A'},
-      {"Ctrl+C on drive C starts the flow", {},
-       [](TestMachine& tm) { tm.keys("h").key(ctrlKey('c')); }, 2, "C:\\QZ\\QZX.EXE", ""},
-      {"Ctrl+Z beyond the last drive starts the flow", {},
-       [](TestMachine& tm) { tm.keys("h").key(ctrlKey('z')); }, 2, "C:\\QZ\\QZX.EXE", ""},
-      {"Tab is letter I, beyond the last drive", {}, [](TestMachine& tm) { tm.keys("h\t"); }, 2,
-       "C:\\QZ\\QZX.EXE", ""},
-      {"a key outside the table", {}, type("x"), 1, "", "",
-       "QZB integrity monitoring and restoration."},
-      {"a digit", {}, type("7"), 1},
+      {.name = "left button on another item",
+       .input = mouseButton(1, 25, 2),
+       .item = 2,
+       .prompt = "Twin-scrutinizer, compare to virus sample or to suspected file."},
+      {.name = "Home",
+       .args = {"/R"},
+       .input = press(keys::kHome),
+       .item = 1,
+       .prompt = "QZB integrity monitoring and restoration."},
+      {.name = "End",
+       .input = press(keys::kEnd),
+       .item = 4,
+       .prompt = "QZSCAN common virus scanner and remover."},
+      {.name = "Right", .input = press(keys::kRight), .item = 2},
+      {.name = "Right stops at 4", .args = {"/V"}, .input = press(keys::kRight), .item = 4},
+      {.name = "Left", .args = {"/R"}, .input = press(keys::kLeft), .item = 2},
+      {.name = "Left stops at 1", .input = press(keys::kLeft), .item = 1},
+      {.name = "Alt+A without AUTOEXEC.BAT",
+       .input = press(keys::kAltA),
+       .item = 1,
+       .prompt = "No report file was found in directory C:\\"},
+      {.name = "Alt+C", .input = press(keys::kAltC), .item = 1, .prompt = "C:\\CONFIG.SYS"},
+      {.name = "Alt+Q", .input = press(keys::kAltQ), .asksToQuit = true},
+      {.name = "F10", .input = press(keys::kF10), .asksToQuit = true},
+      {.name = "Alt+X", .input = press(keys::kAltX), .asksToQuit = true},
+      {.name = "Q", .input = type("Q"), .asksToQuit = true},
+      {.name = "q", .input = type("q"), .asksToQuit = true},
+      {.name = "Alt+H", .input = press(keys::kAltH), .item = 2, .child = "C:\\QZ\\QZX.EXE"},
+      {.name = "centre button",
+       .input = mouseButton(4, 10, 10),
+       .item = 1,
+       .child = "C:\\QZ\\QZHELP.EXE",
+       .tail = "QZB/Q/P /M=C:\\QZ\\QZHELP.H!"},
+      {.name = "F1",
+       .args = {"/V"},
+       .input = press(keys::kF1),
+       .item = 4,
+       .child = "C:\\QZ\\QZHELP.EXE",
+       .tail = "QZSCAN/Q/P /M=C:\\QZ\\QZHELP.H!"},
+      {.name = "Alt+S", .input = press(keys::kAltS), .item = 1, .soundOn = false},
+      {.name = "Alt+R", .input = press(keys::kAltR), .item = 3},
+      {.name = "R", .input = type("R"), .item = 3},
+      {.name = "r", .input = type("r"), .item = 3},
+      {.name = "H", .input = type("H"), .item = 2},
+      {.name = "h", .input = type("h"), .item = 2},
+      {.name = "Alt+I",
+       .args = {"/R"},
+       .input = press(keys::kAltI),
+       .item = 1,
+       .prompt = kDrivePrompt},
+      {.name = "I", .args = {"/R"}, .input = type("I"), .item = 1, .prompt = kDrivePrompt},
+      {.name = "i", .args = {"/R"}, .input = type("i"), .item = 1, .prompt = kDrivePrompt},
+      {.name = "Alt+O",
+       .input = press(keys::kAltO),
+       .item = 1,
+       .prompt = "Select the drive to backup or restore. Press ENTER when done."},
+      {.name = "Alt+V", .input = press(keys::kAltV), .item = 4, .prompt = kDrivePrompt},
+      {.name = "V", .input = type("V"), .item = 4, .prompt = kDrivePrompt},
+      {.name = "v", .input = type("v"), .item = 4, .prompt = kDrivePrompt},
+      {.name = "right button", .input = mouseButton(2, 10, 10), .asksToQuit = true},
+      {.name = "Esc", .input = press(keys::kEsc), .asksToQuit = true},
+      {.name = "Enter", .input = press(keys::kEnter), .item = 1, .prompt = kDrivePrompt},
+      {.name = "Enter on the recovery tool",
+       .args = {"/R"},
+       .input = press(keys::kEnter),
+       .item = 3,
+       .child = "C:\\QZ\\MORVELAN.EXE"},
+      // The Ctrl+letter rule, with the file comparer selected so that a started flow shows.
+      {.name = "Ctrl+A changes the drive",
+       .input = [](TestMachine& tm) { tm.keys("h").key(ctrlKey('a')); },
+       .item = 2,
+       .prompt = kDrivePrompt,
+       .driveLetter = 'A'},
+      {.name = "Ctrl+C on drive C starts the flow",
+       .input = [](TestMachine& tm) { tm.keys("h").key(ctrlKey('c')); },
+       .item = 2,
+       .child = "C:\\QZ\\QZX.EXE"},
+      {.name = "Ctrl+Z beyond the last drive starts the flow",
+       .input = [](TestMachine& tm) { tm.keys("h").key(ctrlKey('z')); },
+       .item = 2,
+       .child = "C:\\QZ\\QZX.EXE"},
+      {.name = "Tab is letter I, beyond the last drive",
+       .input = [](TestMachine& tm) { tm.keys("h\t"); },
+       .item = 2,
+       .child = "C:\\QZ\\QZX.EXE"},
+      {.name = "a key outside the table",
+       .input = type("x"),
+       .item = 1,
+       .prompt = "QZB integrity monitoring and restoration."},
+      {.name = "a digit", .input = type("7"), .item = 1},
   };
   return cases;
 }
@@ -128,7 +170,9 @@ TEST(MainMenuKeys, EveryRowOfTheKeyTable) {
     auto r = tm.runShell();
     ASSERT_TRUE(r.scriptExhausted);
     const auto& st = tm.shell().st;
-    if (c.item) EXPECT_EQ(st.selectedItem, *c.item);
+    if (c.item) {
+      EXPECT_EQ(st.selectedItem, *c.item);
+    }
     if (c.child.empty()) {
       EXPECT_TRUE(tm.children.empty());
     } else {
@@ -136,9 +180,13 @@ TEST(MainMenuKeys, EveryRowOfTheKeyTable) {
       EXPECT_EQ(tm.children[0].dosPath, c.child);
       EXPECT_EQ(tm.children[0].commandTail, c.tail);
     }
-    if (!c.prompt.empty()) EXPECT_EQ(promptLine(tm), c.prompt);
+    if (!c.prompt.empty()) {
+      EXPECT_EQ(promptLine(tm), c.prompt);
+    }
     EXPECT_EQ(tm.rowText(18).find(kQuitQuestion) != std::string::npos, c.asksToQuit);
-    if (c.soundOn) EXPECT_EQ(st.soundOn, *c.soundOn);
+    if (c.soundOn) {
+      EXPECT_EQ(st.soundOn, *c.soundOn);
+    }
     EXPECT_EQ(st.driveLetter, c.driveLetter);
   }
 }
@@ -154,11 +202,14 @@ TEST(MainMenuKeys, SoundsComeBackOnWithARisingChirp) {
   EXPECT_EQ(tm.toneCount(2000), 1);
 }
 
-TEST(MainMenuKeys, DefaultStartActionOpensTheDriveBarAtOnce) {
+TEST(MainMenuKeys, DefaultStartActionRunsTheIntegrityFlowAtOnce) {
   TestMachine tm;
   auto r = tm.runShell();
   ASSERT_TRUE(r.scriptExhausted);
-  EXPECT_EQ(promptLine(tm), kDrivePrompt);
+  // The drive was accepted without a key and its directories were listed.
+  EXPECT_EQ(tm.shell().st.searchRoot.str(), "C:\\");
+  EXPECT_GE(tm.shell().st.dirCount, 1);
+  EXPECT_GE(tm.shell().st.windowDepth, 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -171,8 +222,8 @@ TEST(GoButton, IsDrawnWithItsCaptionAndShadow) {
   EXPECT_EQ(tm.textAt(32, 6, 9), " ┌─────┐ ");
   EXPECT_EQ(tm.textAt(32, 7, 9), " │ Go! │ ");
   EXPECT_EQ(tm.textAt(32, 8, 9), " └─────┘ ");
-  EXPECT_EQ(tm.attrAt(33, 6), 0x2A);  // light green on green
-  EXPECT_EQ(tm.attrAt(35, 7), 0x2E);  // yellow on green
+  EXPECT_EQ(tm.attrAt(33, 6), 0x2A);    // light green on green
+  EXPECT_EQ(tm.attrAt(35, 7), 0x2E);    // yellow on green
   EXPECT_EQ(tm.attrAt(41, 7) >> 4, 0);  // shadow
 }
 
@@ -357,12 +408,12 @@ TEST(Quit, AcceptedShowsTheFarewellScreenAndEndsWithCodeZero) {
     EXPECT_EQ(r.exitCode, 0);
     const auto expected = farewellScreen();
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(tm.rowText(row), expected[row - 1]) << row;
-    EXPECT_EQ(tm.attrAt(6, 2), 0x1F);    // white on blue
-    EXPECT_EQ(tm.attrAt(25, 5), 0x4E);   // yellow on red
-    EXPECT_EQ(tm.attrAt(19, 4), 0x4C);   // frame light red on red
+    EXPECT_EQ(tm.attrAt(6, 2), 0x1F);   // white on blue
+    EXPECT_EQ(tm.attrAt(25, 5), 0x4E);  // yellow on red
+    EXPECT_EQ(tm.attrAt(19, 4), 0x4C);  // frame light red on red
     EXPECT_EQ(tm.attrAt(40, 12), 0x1F);
-    EXPECT_EQ(tm.attrAt(1, 10), 0x09);   // light blue on black
-    EXPECT_EQ(tm.attrAt(1, 13), 0x01);   // blue on black
+    EXPECT_EQ(tm.attrAt(1, 10), 0x09);    // light blue on black
+    EXPECT_EQ(tm.attrAt(1, 13), 0x01);    // blue on black
     EXPECT_EQ(tm.attrAt(64, 6) >> 4, 0);  // the banner's shadow
     EXPECT_FALSE(tm.pc().video.customGlyphsLoaded);
     EXPECT_EQ(tm.pc().kit.whereY(), 14);

@@ -4,11 +4,13 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "golden.hpp"
 #include "menu/logo.hpp"
 #include "menu/main_screen.hpp"
 #include "menu_fixture.hpp"
+#include "panel/memory_scan.hpp"
 #include "platform/cp437.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
@@ -84,27 +86,36 @@ TEST(MainScreen, LogoIsEightRowsOfBlockArtDrawnFromColumnSeven) {
   }
 }
 
-// The opening screen as it stands during the wait: splash background, logo, emblem.
+// The opening screen as it stands during the wait: splash background, logo, emblem. The
+// emblem's tip reaches into the logo's rows without covering a letter.
 TEST(MainScreen, OpeningScreenIsUpDuringTheWait) {
   for (auto adapter : {platform::Adapter::Vga, platform::Adapter::Mda}) {
+    SCOPED_TRACE(adapter == platform::Adapter::Mda ? "mode 7" : "colour");
     WatchedMachine tm;
     tm.config.video = adapter;
     Shell& sh = bringUpShell(tm);
-    std::string logoRow;
-    std::uint8_t background = 0, emblem = 0;
-    bool seen = false;
+    std::vector<std::string> logoArea;
+    std::uint8_t background = 0, logo = 0, emblem = 0;
     tm.onDelay = [&] {
-      if (!seen && tm.elapsedMs() >= 1000) {
-        seen = true;
-        logoRow = tm.rowBytes(12);
+      if (logoArea.empty() && tm.elapsedMs() >= 1000) {
+        for (int row = 12; row <= 19; ++row) logoArea.push_back(tm.rowBytes(row));
         background = tm.attrAt(40, 3);
+        logo = tm.attrAt(9, 13);
         emblem = tm.attrAt(22, 7);
       }
     };
     drawMainScreen(sh);
+    ASSERT_EQ(logoArea.size(), 8u);
+    for (std::size_t r = 0; r < 8; ++r) {
+      const std::string& art = menu::logoRows()[r];
+      for (std::size_t i = 0; i < art.size(); ++i) {
+        if (art[i] == ' ') continue;
+        EXPECT_EQ(logoArea[r][6 + i], art[i]) << "row " << r << " col " << i;
+      }
+    }
     const bool mono = adapter == platform::Adapter::Mda;
-    EXPECT_EQ(logoRow.substr(6, 69), menu::logoRows()[0]);
     EXPECT_EQ(background, mono ? 0x77 : 0x44);  // red shows light grey in mode 7
+    EXPECT_EQ(logo, mono ? 0x7F : 0x4E);
     EXPECT_EQ(emblem, mono ? 0x0F : 0x09);
   }
 }
@@ -125,17 +136,37 @@ TEST(MainScreen, KeyDuringTheOpeningWaitEndsItAndStaysPending) {
   drawMainScreen(sh);
   EXPECT_LT(tm.elapsedMs(), 700u);
   EXPECT_TRUE(keyPending(sh));
+  EXPECT_EQ(readKeyOrButton(sh), keyFor('h'));
 }
 
-TEST(MainScreen, KeyDuringTheOpeningWaitReachesTheMainLoop) {
+// The panel's memory scans stop at a waiting key; a key typed to cut the opening short must
+// not cut them short as well.
+TEST(MainScreen, KeyDuringTheOpeningWaitDoesNotStopTheMemoryScans) {
   TestMachine tm;
-  tm.args = {"/0"};
-  tm.at(500).keys("h");  // selects the file comparer
+  Shell& sh = bringUpShell(tm);
+  const VirusPattern& p = kVirus1963Pattern;
+  const std::uint8_t resident[] = {static_cast<std::uint8_t>(p[0] ^ kPatternMask), p[1], p[2], p[3],
+                                   p[4]};
+  for (std::uint32_t i = 0; i < 5; ++i) sh.pc.bios.setLowMemory(0x20000 + 0x100 + i, resident[i]);
+  tm.at(500).keys("h");
+  drawMainScreen(sh);
+  EXPECT_TRUE(sh.st.memVirusShown);
+  EXPECT_TRUE(sh.st.virusAlarm);
+  EXPECT_TRUE(keyPending(sh));
+}
+
+// Waiting input is read by the Go! poll of the loop's first pass: Alt+G typed during the
+// opening starts the selected item.
+TEST(MainScreen, AltGDuringTheOpeningWaitStartsTheSelectedItem) {
+  TestMachine tm;
+  tm.writeFile("C:\\QZ\\MORVELAN.EXE", "recovery");
+  tm.args = {"/R"};
+  tm.at(500).key(keys::kAltG);
   auto r = tm.runShell();
   ASSERT_TRUE(r.scriptExhausted);
   EXPECT_LT(tm.elapsedMs(), 1000u);
-  EXPECT_EQ(tm.shell().st.selectedItem, 2);
-  EXPECT_EQ(tm.textAt(2, 24, 16), "Twin-scrutinizer");
+  ASSERT_EQ(tm.children.size(), 1u);
+  EXPECT_EQ(tm.children[0].dosPath, "C:\\QZ\\MORVELAN.EXE");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "core/startup.hpp"
 #include "menu/main_screen.hpp"
 #include "support/test_machine.hpp"
+#include "ui/input.hpp"
 #include "ui/toolkit.hpp"
 
 namespace qz::test {
@@ -48,6 +49,7 @@ inline Shell& bringUpShell(TestMachine& tm) {
   sh.st.normalBg = 0;
   parseCommandLine(sh);
   sh.st.soundOn = false;
+  setMouseTextCursor(sh, 0xF000, 0x0E12);
   setItemLabels(sh);
   return sh;
 }
@@ -59,6 +61,8 @@ inline std::array<std::uint8_t, 4000> screenBytes(TestMachine& tm) {
 }
 
 // A child program's run as the test saw it.
-inline platform::ChildResult exitsNormally(const platform::ChildRequest&) { return {}; }
+inline platform::ChildResult exitsNormally(const platform::ChildRequest&) {
+  return {};
+}
 
 }  // namespace qz::test

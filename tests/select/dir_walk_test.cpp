@@ -6,6 +6,7 @@
 
 #include "select/dir_search.hpp"
 #include "select_fixture.hpp"
+#include "ui/draw.hpp"
 #include "ui/input.hpp"
 
 namespace qz::test {
@@ -16,15 +17,6 @@ using Strings = std::vector<std::string>;
 
 class DirWalkTest : public SelectTest {
  protected:
-  // A tool-mode search of a drive's root as the drive selection runs it.
-  void search(Shell& sh, char drive) {
-    sh.st.selectionMode = 'T';
-    sh.st.driveSpec = std::string{drive, ':'};
-    sh.st.searchRoot = std::string{drive, ':', '\\'};
-    searchDirectories(sh);
-    finishTree(sh);
-  }
-
   // Drive C without the shell's own folder, so that its root holds only what a test makes.
   void emptyDriveC() { fs::remove_all(tm.hostPath("C:\\QZ")); }
 };
@@ -100,7 +92,7 @@ TEST_F(DirWalkTest, SameHardDiskKeepsItsListAndDiskettesAreSearchedAgain) {
 
   tm.makeDir("C:\\TWO");
   sh.st.targetFree = 0;
-  tm.run([&](Shell& s) { writeAt(s, 45, 15, "unchanged", 7, 0); });
+  writeAt(sh, 45, 15, "unchanged", 7, 0);
   search(sh, 'C');
   EXPECT_EQ(shownList(sh), (Strings{"C:\\ (ALL)", "├─ONE", "└─QZ"}));
   EXPECT_EQ(sh.st.targetFree, 0);                  // not measured again
@@ -164,8 +156,6 @@ TEST_F(DirWalkTest, FiveHundredTenDirectoriesListTheFirst499AndAMarker) {
   EXPECT_EQ(sh.st.dirList[499]->path.str().substr(0, 4), "D:\\A");
   EXPECT_EQ(tm.textAt(56, 24, 22), "Directories found: 499");
   EXPECT_EQ(sh.pc.dos.getDir(0), "C:\\QZ");  // the walk ran to its end
-  EXPECT_EQ(sh.pc.heap.inUse() - 0, sh.pc.heap.inUse());
-  EXPECT_FALSE(sh.st.dirList[501 - 1] == nullptr);
 
   const std::size_t before = sh.pc.heap.inUse();
   freeDirList(sh);
@@ -185,7 +175,7 @@ TEST_F(DirWalkTest, ShortHeapEndsTheListWithAMarkerInItsLastRecord) {
   const std::size_t used = heap.inUse();
 
   search(sh, 'D');
-  EXPECT_EQ(shownList(sh), (Strings{"D:\\ (ALL)", "├─A", "│ └─Too many Dir"}));
+  EXPECT_EQ(shownList(sh), (Strings{"D:\\ (ALL)", "└─A", "  └─Too many Dir"}));
   EXPECT_EQ(sh.st.dirList[3]->path.str(), "Too many Dir ...");
   EXPECT_EQ(sh.st.dirList[4], nullptr);
   EXPECT_EQ(heap.inUse() - used, 3 * kDirEntryHeapBytes);
@@ -242,7 +232,9 @@ TEST_F(DirWalkTest, FreeSpaceFieldShowsTheDriveAtTheSearch) {
   const std::int64_t stored = 1000000 - sh.pc.dos.diskFree(3);
   search(sh, 'C');
   EXPECT_EQ(sh.st.targetFree, 1000000 - stored);
-  EXPECT_EQ(tm.textAt(45, 15, 19), std::to_string(1000000 - stored) + " bytes.  ");
+  std::string field = std::to_string(1000000 - stored) + " bytes.";
+  field.resize(19, ' ');
+  EXPECT_EQ(tm.textAt(45, 15, 19), field);
   const int black = sh.tk.roles.black;
   EXPECT_EQ(tm.attrAt(45, 15), black + 16 * sh.st.elementColours.panelText.bg);
 }

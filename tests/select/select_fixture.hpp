@@ -9,33 +9,49 @@
 
 #include "platform/cp437.hpp"
 #include "select/browser.hpp"
+#include "select/dir_search.hpp"
 #include "support/test_machine.hpp"
 #include "ui/colours.hpp"
 #include "ui/toolkit.hpp"
 
 namespace qz::test {
 
+// Brings the shell up on the machine as described so far; the current directory is C:\.
+inline Shell& bringUpSelect(TestMachine& tm) {
+  Shell& sh = tm.shell();
+  initScreenKit(sh);
+  initMouseLayer(sh);
+  initToolkit(sh);
+  sh.st.normalFg = 7;
+  sh.st.normalBg = 0;
+  sh.st.elementColours = deriveElementColours(sh.tk.roles);
+  sh.st.soundOn = false;
+  sh.st.lastDriveLetter = tm.config.drives.rbegin()->first;
+  sh.st.driveLetter = 'C';
+  sh.st.driveSpec = "C:";
+  sh.pc.dos.chDir("C:\\");
+  sh.pc.runtime.ioResult();
+  return sh;
+}
+
+// A tool-mode search of a drive's root as the drive selection runs it.
+inline void searchDrive(Shell& sh, char drive) {
+  sh.st.selectionMode = 'T';
+  sh.st.driveLetter = drive;
+  sh.st.driveSpec = std::string{drive, ':'};
+  sh.st.searchRoot = std::string{drive, ':', '\\'};
+  searchDirectories(sh);
+  finishTree(sh);
+}
+
 class SelectTest : public ::testing::Test {
  protected:
   TestMachine tm;
 
-  // Brings the shell up on the machine as described so far; the current directory is C:\.
-  Shell& up() {
-    Shell& sh = tm.shell();
-    initScreenKit(sh);
-    initMouseLayer(sh);
-    initToolkit(sh);
-    sh.st.normalFg = 7;
-    sh.st.normalBg = 0;
-    sh.st.elementColours = deriveElementColours(sh.tk.roles);
-    sh.st.soundOn = false;
-    sh.st.lastDriveLetter = tm.config.drives.rbegin()->first;
-    sh.st.driveLetter = 'C';
-    sh.st.driveSpec = "C:";
-    sh.pc.dos.chDir("C:\\");
-    sh.pc.runtime.ioResult();
-    return sh;
-  }
+  Shell& up() { return bringUpSelect(tm); }
+
+  // A tool-mode search of a drive's root as the drive selection runs it.
+  static void search(Shell& sh, char drive) { searchDrive(sh, drive); }
 
   // Record k as the browser shows it: tree lines and name, in UTF-8.
   std::string shown(Shell& sh, int k) {

@@ -31,16 +31,32 @@ struct Line {
 
 enum class After { Original, Unchanged, Absent };
 
+using VirCodeOf = std::function<std::optional<std::string>(const std::string& found)>;
+
+// One case: the program file as found at start, and what the check must do with it.
 struct CheckCase {
+  CheckCase(std::string caseName, FileKind fileKind,
+            std::function<std::string(const ProgramFile&)> file)
+      : name(std::move(caseName)), kind(fileKind), programFile(std::move(file)) {}
+
+  CheckCase& shows(std::vector<Line> l) { lines = std::move(l); return *this; }
+  CheckCase& waits(int n) { keyWaits = n; return *this; }
+  CheckCase& ends(int code) { exitCode = code; return *this; }
+  CheckCase& leaves(After a) { after = a; return *this; }
+  CheckCase& saves(VirCodeOf v) { virCode = std::move(v); return *this; }
+  CheckCase& withArgs(std::vector<std::string> a) { args = std::move(a); return *this; }
+  CheckCase& startedAs(std::string path) { programPath = std::move(path); return *this; }
+  CheckCase& prepared(std::function<void(TestMachine&)> f) { prepare = std::move(f); return *this; }
+  CheckCase& besides(std::set<std::string> names) { otherFiles = std::move(names); return *this; }
+
   std::string name;
   FileKind kind;
-  std::function<std::string(const ProgramFile&)> programFile;  // as found at start
-  std::vector<Line> lines;
+  std::function<std::string(const ProgramFile&)> programFile;
+  std::vector<Line> lines;          // console lines; every other row stays blank
   int keyWaits = 0;
-  std::optional<int> exitCode;  // nothing: start-up goes on
+  std::optional<int> exitCode;      // nothing: start-up goes on
   After after = After::Original;
-  // Expected VIR-CODE, from the program and the file as found; nothing: no VIR-CODE.
-  std::function<std::optional<std::string>(const ProgramFile&, const std::string&)> virCode;
+  VirCodeOf virCode;                // nothing: no VIR-CODE
   std::vector<std::string> args;
   std::string programPath = "C:\\QZ\\QZ.EXE";
   std::function<void(TestMachine&)> prepare;
@@ -69,57 +85,49 @@ std::vector<Line> forcedLines() {
           {4, "Press any key...", false}};
 }
 
-auto appendedVirCode(std::size_t n) {
-  return [n](const ProgramFile&, const std::string& found) -> std::optional<std::string> {
+std::vector<Line> warningLine(std::string text) { return {{1, std::move(text), false}}; }
+
+// VIR-CODE of an appended virus: the infected header, then the foreign code.
+VirCodeOf appendedVirCode(std::size_t n) {
+  return [n](const std::string& found) -> std::optional<std::string> {
     return found.substr(0, 28) + foreignCode(n);
   };
 }
 
-auto prependedVirCode(std::size_t n) {
-  return [n](const ProgramFile&, const std::string&) -> std::optional<std::string> {
-    return foreignCode(n);
-  };
+VirCodeOf prependedVirCode(std::size_t n) {
+  return [n](const std::string&) -> std::optional<std::string> { return foreignCode(n); };
 }
 
 std::vector<CheckCase> sharedCases(FileKind kind) {
   std::vector<CheckCase> cases;
-  cases.push_back({.name = "Intact", .kind = kind, .programFile = asIs});
-  cases.push_back({.name = "HeaderChangedSameSize",
-                   .kind = kind,
-                   .programFile = changedHeader,
-                   .lines = corruptedLines(0),
-                   .keyWaits = 1});
-  cases.push_back({.name = "ForceRestoreOnIntactFile",
-                   .kind = kind,
-                   .programFile = asIs,
-                   .lines = forcedLines(),
-                   .keyWaits = 1,
-                   .exitCode = 2,
-                   .args = {"/FR"}});
+  cases.push_back(CheckCase("Intact", kind, asIs));
+  cases.push_back(
+      CheckCase("HeaderChangedSameSize", kind, changedHeader).shows(corruptedLines(0)).waits(1));
+  cases.push_back(CheckCase("ForceRestoreOnIntactFile", kind, asIs)
+                      .withArgs({"/FR"})
+                      .shows(forcedLines())
+                      .waits(1)
+                      .ends(2));
   for (std::size_t n : {100u, 30000u}) {
-    cases.push_back({.name = "Appended" + std::to_string(n),
-                     .kind = kind,
-                     .programFile = [n](const ProgramFile& p) { return appendInfection(p, n); },
-                     .lines = restoredLines(static_cast<long>(n)),
-                     .keyWaits = 1,
-                     .exitCode = 1,
-                     .virCode = appendedVirCode(n)});
+    cases.push_back(CheckCase("Appended" + std::to_string(n), kind,
+                              [n](const ProgramFile& p) { return appendInfection(p, n); })
+                        .shows(restoredLines(static_cast<long>(n)))
+                        .waits(1)
+                        .ends(1)
+                        .saves(appendedVirCode(n)));
   }
   for (std::size_t n : {48u, 5000u}) {
-    cases.push_back({.name = "Prepended" + std::to_string(n),
-                     .kind = kind,
-                     .programFile = [n](const ProgramFile& p) { return prependInfection(p, n); },
-                     .lines = restoredLines(static_cast<long>(n)),
-                     .keyWaits = 1,
-                     .exitCode = 1,
-                     .virCode = prependedVirCode(n)});
+    cases.push_back(CheckCase("Prepended" + std::to_string(n), kind,
+                              [n](const ProgramFile& p) { return prependInfection(p, n); })
+                        .shows(restoredLines(static_cast<long>(n)))
+                        .waits(1)
+                        .ends(1)
+                        .saves(prependedVirCode(n)));
   }
-  cases.push_back({.name = "Shrunk",
-                   .kind = kind,
-                   .programFile = [](const ProgramFile& p) { return shrunk(p, 512); },
-                   .lines = corruptedLines(-512),
-                   .keyWaits = 1,
-                   .after = After::Unchanged});
+  cases.push_back(CheckCase("Shrunk", kind, [](const ProgramFile& p) { return shrunk(p, 512); })
+                      .shows(corruptedLines(-512))
+                      .waits(1)
+                      .leaves(After::Unchanged));
   return cases;
 }
 
@@ -128,72 +136,61 @@ std::vector<CheckCase> allCases() {
   for (auto& c : sharedCases(FileKind::Elf)) cases.push_back(c);
   const FileKind mz = FileKind::Mz;
 
-  cases.push_back({.name = "ForceRestoreInsideLongerArgument",
-                   .kind = mz,
-                   .programFile = asIs,
-                   .lines = forcedLines(),
-                   .keyWaits = 1,
-                   .exitCode = 2,
-                   .args = {"C:", "x/frx"}});
+  cases.push_back(CheckCase("ForceRestoreInsideLongerArgument", mz, asIs)
+                      .withArgs({"C:", "x/frx"})
+                      .shows(forcedLines())
+                      .waits(1)
+                      .ends(2));
   // Grown, but the image word is neither in its place nor where a prepended virus would
   // have pushed it: only the size line, and the file stays as it is.
-  cases.push_back({.name = "GrownWithoutImageWord",
-                   .kind = mz,
-                   .programFile =
-                       [](const ProgramFile& p) {
-                         std::string b = appendInfection(p, 100);
-                         b[33] = static_cast<char>(b[33] ^ 0xFF);
-                         return b;
-                       },
-                   .lines = {{2, "Size changed by 100 bytes!", false}},
-                   .keyWaits = 1,
-                   .exitCode = 1,
-                   .after = After::Unchanged});
+  cases.push_back(CheckCase("GrownWithoutImageWord", mz,
+                            [](const ProgramFile& p) {
+                              std::string b = appendInfection(p, 100);
+                              b[33] = static_cast<char>(b[33] ^ 0xFF);
+                              return b;
+                            })
+                      .shows({{2, "Size changed by 100 bytes!", false}})
+                      .waits(1)
+                      .ends(1)
+                      .leaves(After::Unchanged));
   // A file that lost its first 16 bytes: the image word turns up 16 bytes before its
   // place, which would take a negative shift to undo. Refused; nothing changes.
-  cases.push_back({.name = "NegativeShiftRefused",
-                   .kind = mz,
-                   .programFile = [](const ProgramFile& p) { return p.bytes.substr(16); },
-                   .lines = corruptedLines(-16),
-                   .keyWaits = 1,
-                   .after = After::Unchanged});
-  cases.push_back({.name = "CompanionCom",
-                   .kind = mz,
-                   .programFile = asIs,
-                   .lines = {{1, "Warning! A companion virus to this program was found!", false}},
-                   .keyWaits = 1,
-                   .exitCode = 1,
-                   .prepare = [](TestMachine& tm) { tm.writeFile("C:\\QZ\\QZ.COM", "virus"); },
-                   .otherFiles = {"QZ.COM"}});
-  cases.push_back({.name = "PathWithoutExe",
-                   .kind = mz,
-                   .programFile = asIs,
-                   .lines = {{1, "Warning! A virus manipulates this program!", false}},
-                   .keyWaits = 1,
-                   .exitCode = 1,
-                   .after = After::Unchanged,
-                   .programPath = "C:\\QZ\\QZ.BIN"});
-  cases.push_back({.name = "ProgramFileMissing",
-                   .kind = mz,
-                   .programFile = asIs,
-                   .lines = {{1, "Warning! A virus manipulates this program!", false}},
-                   .keyWaits = 1,
-                   .exitCode = 1,
-                   .after = After::Absent,
-                   .prepare =
-                       [](TestMachine& tm) { fs::remove(tm.hostPath("C:\\QZ\\QZ.EXE")); }});
+  cases.push_back(CheckCase("NegativeShiftRefused", mz,
+                            [](const ProgramFile& p) { return p.bytes.substr(16); })
+                      .shows(corruptedLines(-16))
+                      .waits(1)
+                      .leaves(After::Unchanged));
+  cases.push_back(
+      CheckCase("CompanionCom", mz, asIs)
+          .prepared([](TestMachine& tm) { tm.writeFile("C:\\QZ\\QZ.COM", "virus"); })
+          .shows(warningLine("Warning! A companion virus to this program was found!"))
+          .waits(1)
+          .ends(1)
+          .besides({"QZ.COM"}));
+  cases.push_back(CheckCase("PathWithoutExe", mz, asIs)
+                      .startedAs("C:\\QZ\\QZ.BIN")
+                      .shows(warningLine("Warning! A virus manipulates this program!"))
+                      .waits(1)
+                      .ends(1)
+                      .leaves(After::Unchanged));
+  cases.push_back(
+      CheckCase("ProgramFileMissing", mz, asIs)
+          .prepared([](TestMachine& tm) { fs::remove(tm.hostPath("C:\\QZ\\QZ.EXE")); })
+          .shows(warningLine("Warning! A virus manipulates this program!"))
+          .waits(1)
+          .ends(1)
+          .leaves(After::Absent));
   // Not openable for reading and writing: the check is skipped without a word, even
   // though the header differs.
-  cases.push_back({.name = "NotOpenableForWriting",
-                   .kind = mz,
-                   .programFile = changedHeader,
-                   .after = After::Unchanged,
-                   .prepare =
-                       [](TestMachine& tm) {
-                         tm.pc().dos.setAttr("C:\\QZ\\QZ.EXE", platform::dos_attr::kReadOnly);
-                       }});
+  cases.push_back(CheckCase("NotOpenableForWriting", mz, changedHeader)
+                      .prepared([](TestMachine& tm) {
+                        tm.pc().dos.setAttr("C:\\QZ\\QZ.EXE", platform::dos_attr::kReadOnly);
+                      })
+                      .leaves(After::Unchanged));
   return cases;
 }
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class SelfCheckTable : public ::testing::TestWithParam<CheckCase> {};
 
@@ -225,15 +222,18 @@ TEST_P(SelfCheckTable, ReportsAndLeavesTheFilesAsExpected) {
     EXPECT_EQ(tm.attrAt(column, line.row), line.bright ? 0x0F : 0x07) << line.text;
   }
   const bool sizeLine = !c.lines.empty() && c.lines.front().row == 2;
-  EXPECT_EQ(tm.toneCount(2000) > 0, sizeLine) << "the chirp goes with the size line";
-  EXPECT_EQ(tm.toneCount(600) > 0, !c.lines.empty() && c.lines.front().row == 1)
-      << "the beep goes with a warning";
+  const bool warning = !c.lines.empty() && c.lines.front().row == 1;
+  EXPECT_EQ(tm.toneCount(2000), sizeLine ? 1 : 0) << "one falling chirp with the size line";
+  // 600 Hz starts both the beep and (on its way down) the chirp.
+  EXPECT_EQ(tm.toneCount(600), (warning ? 1 : 0) + (sizeLine ? 1 : 0)) << "a beep with a warning";
 
   // How the run ends, after exactly the expected key waits.
   EXPECT_FALSE(r.scriptExhausted) << "waited for more keys than expected";
   EXPECT_TRUE(tm.scriptDone()) << "waited for fewer keys than expected";
   EXPECT_EQ(r.halted, c.exitCode.has_value());
-  if (c.exitCode) EXPECT_EQ(r.exitCode, *c.exitCode);
+  if (c.exitCode) {
+    EXPECT_EQ(r.exitCode, *c.exitCode);
+  }
 
   // The program file: name, content, stamp.
   switch (c.after) {
@@ -247,7 +247,9 @@ TEST_P(SelfCheckTable, ReportsAndLeavesTheFilesAsExpected) {
       EXPECT_FALSE(tm.exists(c.programPath));
       break;
   }
-  if (c.after != After::Absent) EXPECT_EQ(dosStamp(tm, c.programPath), stampBefore);
+  if (c.after != After::Absent) {
+    EXPECT_EQ(dosStamp(tm, c.programPath), stampBefore) << "date-and-time stamp";
+  }
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(tm.hostPath("C:\\QZ"))) {
     names.insert(e.path().filename().string());
@@ -256,7 +258,7 @@ TEST_P(SelfCheckTable, ReportsAndLeavesTheFilesAsExpected) {
   if (c.after != After::Absent) expectedNames.insert(fs::path(tm.hostPath(c.programPath)).filename());
   EXPECT_EQ(names, expectedNames);
 
-  const auto expectedVirCode = c.virCode ? c.virCode(p, found) : std::nullopt;
+  const auto expectedVirCode = c.virCode ? c.virCode(found) : std::nullopt;
   if (expectedVirCode) {
     ASSERT_TRUE(tm.exists("C:\\VIR-CODE"));
     EXPECT_EQ(tm.readFile("C:\\VIR-CODE").size(), expectedVirCode->size());
@@ -267,9 +269,9 @@ TEST_P(SelfCheckTable, ReportsAndLeavesTheFilesAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelfCheckTable, ::testing::ValuesIn(allCases()),
-                         [](const auto& info) {
-                           return std::string(info.param.kind == FileKind::Mz ? "Mz" : "Elf") +
-                                  info.param.name;
+                         [](const ::testing::TestParamInfo<CheckCase>& test) {
+                           return std::string(test.param.kind == FileKind::Mz ? "Mz" : "Elf") +
+                                  test.param.name;
                          });
 
 }  // namespace

@@ -25,10 +25,10 @@ TEST_P(ColourRolesTest, RolesFollowTheVideoMode) {
   initMouseLayer(sh);
   initToolkit(sh);
   const ColorRoles& r = sh.tk.roles;
-  const std::array<int, 16> got{r.black,  r.blue,     r.green,     r.cyan,       r.red,
-                                r.magenta, r.brown,   r.lightGray, r.darkGray,   r.lightBlue,
-                                r.lightGreen, r.lightCyan, r.lightRed, r.lightMagenta, r.yellow,
-                                r.white};
+  const std::array<int, 16> got{r.black,    r.blue,         r.green,      r.cyan,
+                                r.red,      r.magenta,      r.brown,      r.lightGray,
+                                r.darkGray, r.lightBlue,    r.lightGreen, r.lightCyan,
+                                r.lightRed, r.lightMagenta, r.yellow,     r.white};
   EXPECT_EQ(got, GetParam().roles);
   EXPECT_EQ(sh.st.normalFg, 7);
   EXPECT_EQ(sh.st.normalBg, GetParam().normalBg);
@@ -37,10 +37,12 @@ TEST_P(ColourRolesTest, RolesFollowTheVideoMode) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, ColourRolesTest,
     ::testing::Values(
-        RolesCase{platform::Adapter::Vga, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1},
-        RolesCase{platform::Adapter::Cga, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1},
-        RolesCase{platform::Adapter::Mda, {0, 0, 7, 7, 7, 7, 7, 7, 0, 15, 15, 15, 15, 15, 15, 15},
-                  0}));
+        RolesCase{
+            platform::Adapter::Vga, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1},
+        RolesCase{
+            platform::Adapter::Cga, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1},
+        RolesCase{
+            platform::Adapter::Mda, {0, 0, 7, 7, 7, 7, 7, 7, 0, 15, 15, 15, 15, 15, 15, 15}, 0}));
 
 // Element colours for colour screens and for mode 7, one row per entry.
 TEST(ElementColours, DerivedFromTheRolesInBothModes) {

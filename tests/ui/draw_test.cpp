@@ -26,7 +26,7 @@ TEST_F(DrawTest, WritesAreClippedToTheScreen) {
   Shell& sh = up();
   paintPattern(sh);
   const auto before = screenBytes(sh);
-  writeAt(sh, 78, 3, "ABCDEF", 15, 0);   // runs off the right edge
+  writeAt(sh, 78, 3, "ABCDEF", 15, 0);    // runs off the right edge
   writeAt(sh, -2, 4, "VWXYZ", 15, 0);     // starts left of column 1
   writeAt(sh, 1, 26, "below", 15, 0);     // no such row
   fillBox(sh, 5, 6, 200, 6, '*', 15, 0);  // more than 80 characters
@@ -36,7 +36,8 @@ TEST_F(DrawTest, WritesAreClippedToTheScreen) {
   // Nothing wrapped onto the following rows.
   const auto after = screenBytes(sh);
   for (int row : {5, 7}) {
-    for (int i = 0; i < 160; ++i) EXPECT_EQ(after[(row - 1) * 160 + i], before[(row - 1) * 160 + i]);
+    for (int i = 0; i < 160; ++i)
+      EXPECT_EQ(after[(row - 1) * 160 + i], before[(row - 1) * 160 + i]);
   }
   EXPECT_EQ(tm.charAt(4, 6), before[(6 - 1) * 160 + 3 * 2]);
 }
@@ -108,8 +109,8 @@ TEST_F(DrawTest, CentredTextColumns) {
     int first, last;
   };
   Shell& sh = up();
-  for (const Case& c : {Case{"ABCDE", 38, 42}, Case{"ABCD", 38, 41}, Case{"A", 40, 40},
-                        Case{"", 40, 39}}) {
+  for (const Case& c :
+       {Case{"ABCDE", 38, 42}, Case{"ABCD", 38, 41}, Case{"A", 40, 40}, Case{"", 40, 39}}) {
     SCOPED_TRACE(c.text);
     sh.pc.kit.clrScr();
     writeCentred(sh, 3, c.text, 15, 0);

@@ -54,8 +54,8 @@ TEST_F(InputTest, KeysAndClicksArriveInOrder) {
   tm.run([&](Shell& sh) {
     for (;;) words.push_back(readKeyOrButton(sh));
   });
-  EXPECT_EQ(words, (std::vector<KeyWord>{keys::kF1, keys::kLeftButton, keys::kEsc,
-                                         keys::kRightButton}));
+  EXPECT_EQ(words,
+            (std::vector<KeyWord>{keys::kF1, keys::kLeftButton, keys::kEsc, keys::kRightButton}));
 }
 
 TEST_F(InputTest, EventHandlerRecordsTheCellOfTheEvent) {
@@ -133,9 +133,9 @@ TEST_F(InputTest, MousePositionInCells) {
     int x1, y1, x2, y2;
     bool in;
   };
-  for (const Box& b : {Box{12, 7, 12, 7, true}, Box{1, 1, 12, 7, true}, Box{12, 7, 80, 25, true},
-                       Box{13, 1, 80, 25, false}, Box{1, 8, 80, 25, false},
-                       Box{1, 1, 11, 25, false}}) {
+  for (const Box& b :
+       {Box{12, 7, 12, 7, true}, Box{1, 1, 12, 7, true}, Box{12, 7, 80, 25, true},
+        Box{13, 1, 80, 25, false}, Box{1, 8, 80, 25, false}, Box{1, 1, 11, 25, false}}) {
     EXPECT_EQ(mouseInBox(sh, b.x1, b.y1, b.x2, b.y2), b.in)
         << b.x1 << "," << b.y1 << "-" << b.x2 << "," << b.y2;
   }

@@ -50,7 +50,7 @@ TEST_F(PromptsTest, QuestionBoxLayout) {
   tm.run([](Shell& s) { askYesNo(s, "Quit now?"); });  // waits: the script is empty
   // n = 9: interior from 35 to 45 on row 18, frame from 33 to 47.
   EXPECT_EQ(tm.textAt(36, 18, 9), "Quit now?");
-  EXPECT_EQ(tm.attrAt(36, 18), 0x50);   // question colours, black on magenta
+  EXPECT_EQ(tm.attrAt(36, 18), 0x50);  // question colours, black on magenta
   EXPECT_EQ(tm.textAt(34, 17, 1), "┌");
   EXPECT_EQ(tm.textAt(46, 19, 1), "┘");
   EXPECT_EQ(tm.attrAt(34, 17), 0x5D);  // frame in light magenta
@@ -70,8 +70,8 @@ TEST_F(PromptsTest, MessageBoxTimesOutAfterSixteenSteps) {
     int timeout;
     std::uint64_t waited;
   };
-  for (const Case& c : {Case{0, 1600}, Case{1500, 1600}, Case{1000, 1100}, Case{4999, 5000},
-                        Case{50, 100}}) {
+  for (const Case& c :
+       {Case{0, 1600}, Case{1500, 1600}, Case{1000, 1100}, Case{4999, 5000}, Case{50, 100}}) {
     SCOPED_TRACE(c.timeout);
     TestMachine fresh;
     Shell& sh = bringUpToolkit(fresh);
@@ -79,7 +79,8 @@ TEST_F(PromptsTest, MessageBoxTimesOutAfterSixteenSteps) {
     const auto before = screenBytes(sh);
     KeyWord k = 0;
     const auto start = fresh.elapsedMs();
-    auto r = fresh.run([&](Shell& s) { k = messageBox(s, "Working", 10, 5, 15, 14, 4, c.timeout); });
+    auto r =
+        fresh.run([&](Shell& s) { k = messageBox(s, "Working", 10, 5, 15, 14, 4, c.timeout); });
     EXPECT_FALSE(r.scriptExhausted);
     EXPECT_EQ(k, keys::kNone);
     EXPECT_EQ(fresh.elapsedMs() - start, c.waited);

@@ -35,7 +35,8 @@ TEST_F(WindowsTest, FrameGeometryOfAOneRowWindow) {
   EXPECT_EQ(tm.textAt(26, 19, 29), " └" + repeat("─", 25) + "┘ ");
   for (int row = 17; row <= 19; ++row) {
     for (int col = 26; col <= 54; ++col) EXPECT_EQ(tm.attrAt(col, row), 0x5D);
-    for (int col : {25, 55}) EXPECT_EQ(tm.attrAt(col, row), before[(row - 1) * 160 + (col - 1) * 2 + 1]);
+    for (int col : {25, 55})
+      EXPECT_EQ(tm.attrAt(col, row), before[(row - 1) * 160 + (col - 1) * 2 + 1]);
   }
   EXPECT_EQ(tm.charAt(40, 16), before[15 * 160 + 39 * 2]);
   EXPECT_EQ(tm.charAt(40, 20), before[19 * 160 + 39 * 2]);

@@ -16,8 +16,12 @@ std::optional<fs::path> Dos::hostPathOf(std::string_view dosPath) {
   if (t.isRoot()) return fs::path(t.folderHost);
   if (t.entry) return fs::path(t.entryHostPath());
   if (dosname::isDeviceName(t.name())) return std::nullopt;
-  // Not there yet: where the layer would create it.
-  return fs::path(t.folderHost) / hostNameForNewDosName(t.name());
+  // Not there yet: where the layer would create it, unless a host entry that DOS does not
+  // see (a link leading outside, a pipe) stands there.
+  const fs::path fresh = fs::path(t.folderHost) / hostNameForNewDosName(t.name());
+  std::error_code ec;
+  if (fs::symlink_status(fresh, ec).type() != fs::file_type::not_found) return std::nullopt;
+  return fresh;
 }
 
 std::optional<std::string> Dos::dosPathOfHost(const fs::path& hostPath) {

@@ -44,21 +44,33 @@ std::uint16_t keyOfSequence(std::string_view seq) {
   const char final = seq.back();
   if (intro == 'O') {
     switch (final) {
-      case 'P': return 0x3B00;
-      case 'Q': return 0x3C00;
-      case 'R': return 0x3D00;
-      case 'S': return 0x3E00;
-      default: break;
+      case 'P':
+        return 0x3B00;
+      case 'Q':
+        return 0x3C00;
+      case 'R':
+        return 0x3D00;
+      case 'S':
+        return 0x3E00;
+      default:
+        break;
     }
   }
   switch (final) {
-    case 'A': return 0x4800;
-    case 'B': return 0x5000;
-    case 'C': return 0x4D00;
-    case 'D': return 0x4B00;
-    case 'H': return 0x4700;
-    case 'F': return 0x4F00;
-    default: break;
+    case 'A':
+      return 0x4800;
+    case 'B':
+      return 0x5000;
+    case 'C':
+      return 0x4D00;
+    case 'D':
+      return 0x4B00;
+    case 'H':
+      return 0x4700;
+    case 'F':
+      return 0x4F00;
+    default:
+      break;
   }
   if (intro != '[' || final != '~') return 0;
   int number = 0;
@@ -66,19 +78,38 @@ std::uint16_t keyOfSequence(std::string_view seq) {
     number = number * 10 + (seq[i] - '0');
   }
   switch (number) {
-    case 1: case 7: return 0x4700;
-    case 4: case 8: return 0x4F00;
-    case 2: return 0x5200;
-    case 3: return 0x5300;
-    case 5: return 0x4900;
-    case 6: return 0x5100;
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+      return 0x4700;
+    case 4:
+    case 8:
+      return 0x4F00;
+    case 2:
+      return 0x5200;
+    case 3:
+      return 0x5300;
+    case 5:
+      return 0x4900;
+    case 6:
+      return 0x5100;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return static_cast<std::uint16_t>((0x3B + number - 11) << 8);
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return static_cast<std::uint16_t>((0x40 + number - 17) << 8);
-    case 23: return 0x8500;
-    case 24: return 0x8600;
-    default: return 0;
+    case 23:
+      return 0x8500;
+    case 24:
+      return 0x8600;
+    default:
+      return 0;
   }
 }
 
@@ -86,12 +117,17 @@ std::uint16_t keyOfSequence(std::string_view seq) {
 
 std::uint16_t keyWordOfChar(std::uint8_t ch) {
   switch (ch) {
-    case '\r': return kEnter;
-    case 0x1B: return kEsc;
-    case '\t': return kTab;
+    case '\r':
+      return kEnter;
+    case 0x1B:
+      return kEsc;
+    case '\t':
+      return kTab;
     case '\b':
-    case 0x7F: return kBackspace;
-    default: break;
+    case 0x7F:
+      return kBackspace;
+    default:
+      break;
   }
   if (ch >= 1 && ch <= 26) {  // Ctrl+letter
     return static_cast<std::uint16_t>((scanOf(static_cast<char>('a' + ch - 1)) << 8) | ch);
@@ -100,7 +136,9 @@ std::uint16_t keyWordOfChar(std::uint8_t ch) {
   return static_cast<std::uint16_t>((scan << 8) | ch);
 }
 
-void KeyDecoder::feed(std::string_view bytes) { pending_.append(bytes); }
+void KeyDecoder::feed(std::string_view bytes) {
+  pending_.append(bytes);
+}
 
 std::vector<std::uint16_t> KeyDecoder::take(bool flush) {
   std::vector<std::uint16_t> keys;
@@ -244,7 +282,9 @@ ConsoleHost::ConsoleHost()
   if (stdinTty_) enterRawTerminal();
 }
 
-ConsoleHost::~ConsoleHost() { restoreTerminal(); }
+ConsoleHost::~ConsoleHost() {
+  restoreTerminal();
+}
 
 std::uint64_t ConsoleHost::elapsedMs() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -312,7 +352,8 @@ void ConsoleHost::writeStdout(const std::string& text) {
   out.reserve(text.size() + text.size() / 4);
   std::size_t start = 0;
   auto flushRun = [&](std::size_t end) {
-    if (end > start) out += platform::cp437ToUtf8(std::string_view(text).substr(start, end - start));
+    if (end > start)
+      out += platform::cp437ToUtf8(std::string_view(text).substr(start, end - start));
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(text[i]);

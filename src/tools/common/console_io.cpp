@@ -12,7 +12,9 @@ void printLine(platform::Machine& pc, std::string_view text) {
   pc.host.writeStdout(line);
 }
 
-std::uint16_t readKey(platform::Machine& pc) { return pc.readKeyWord(); }
+std::uint16_t readKey(platform::Machine& pc) {
+  return pc.readKeyWord();
+}
 
 std::optional<std::string> readLine(platform::Machine& pc, std::size_t maxLength) {
   std::string line;

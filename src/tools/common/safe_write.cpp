@@ -16,7 +16,9 @@ bool exists(platform::Dos& dos, std::string_view path) {
   return dos.getAttr(path, attr) == 0;
 }
 
-std::string directoryOf(std::string_view path) { return platform::Dos::fSplit(path).dir; }
+std::string directoryOf(std::string_view path) {
+  return platform::Dos::fSplit(path).dir;
+}
 
 }  // namespace
 
@@ -56,7 +58,8 @@ std::uint16_t writeFileSafely(platform::Dos& dos, std::string_view path, std::st
   std::uint16_t e = 0;
   std::size_t done = 0;
   while (!e && done < content.size()) {
-    const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(content.size() - done, 1u << 20));
+    const auto chunk =
+        static_cast<std::uint32_t>(std::min<std::size_t>(content.size() - done, 1u << 20));
     std::uint32_t written = 0;
     e = dos.write(handle, content.data() + done, chunk, written);
     if (!e && written != chunk) e = err::kDiskFull;

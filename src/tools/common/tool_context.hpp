@@ -12,7 +12,9 @@
 #include "tools/common/console_host.hpp"
 #include "tools/common/console_io.hpp"
 #include "tools/common/report_place.hpp"
+#include "tools/common/report_text.hpp"
 #include "tools/common/safe_write.hpp"
+#include "tools/common/tool_args.hpp"
 
 namespace qz::tools {
 
@@ -20,8 +22,9 @@ struct ToolContext {
   platform::MachineConfig config;
   std::unique_ptr<ConsoleHost> host;
   std::unique_ptr<platform::Machine> machine;
-  std::string commandTail;  // CP437, exactly as DOS passes it
-  std::string programPath;  // the tool's own DOS path (empty when it lies on no drive)
+  std::string commandTail;   // CP437, exactly as DOS passes it
+  std::string programPath;   // the tool's own DOS path (empty when it lies on no drive)
+  bool interactive = false;  // standard output is a terminal: progress lines may be shown
 
   platform::Machine& pc() { return *machine; }
 };

@@ -1,0 +1,31 @@
+#pragma once
+// The integrity checker's option file QZB.INI in the program directory: "SIG=" names the
+// signatures file kept in every checked directory, each "SKIP=" line names one file or
+// directory (DOS wildcards allowed) that the tools leave alone. The lines are read the way
+// the shell reads them, so both agree on the name in force.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.hpp"
+
+namespace qz::tools {
+
+inline constexpr const char* kDefaultSignatureName = "QZB.KWD";
+
+struct IntegrityOptions {
+  std::string signatureName = kDefaultSignatureName;
+  std::vector<std::string> skip;  // upper case, at most 12 characters each
+};
+
+// The directory part (with its backslash) of a program path; empty for an empty path.
+std::string programDirectory(platform::Dos& dos, std::string_view programPath);
+
+// Reads QZB.INI from the directory of programPath; the defaults when it is missing.
+IntegrityOptions readIntegrityOptions(platform::Dos& dos, std::string_view programPath);
+
+// Whether a file or directory name is named by a skip entry.
+bool isSkipped(const IntegrityOptions& options, std::string_view name);
+
+}  // namespace qz::tools

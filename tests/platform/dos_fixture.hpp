@@ -1,0 +1,80 @@
+#pragma once
+// A Dos of its own on a temporary folder, with a host that records child runs: the DOS
+// services are tested without the rest of the machine.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.hpp"
+#include "platform/host_port.hpp"
+#include "platform/machine_config.hpp"
+#include "platform/runtime.hpp"
+
+namespace qz::platform::testing {
+
+class RecordingHost : public HostPort {
+ public:
+  std::vector<ChildRequest> children;
+  ChildResult result;
+  std::function<void(const ChildRequest&)> onChild;
+
+  std::uint64_t elapsedMs() override { return 0; }
+  std::uint32_t startTimeOfDayMs() override { return 0; }
+  void startDate(std::uint16_t& y, std::uint8_t& m, std::uint8_t& d) override {
+    y = 2026;
+    m = 1;
+    d = 1;
+  }
+  void idle() override {}
+  void delay(std::uint32_t) override {}
+  void poll() override {}
+  void writeStdout(const std::string&) override {}
+  ChildResult runChild(const ChildRequest& request) override {
+    children.push_back(request);
+    if (onChild) onChild(request);
+    return result;
+  }
+};
+
+class DosTest : public ::testing::Test {
+ protected:
+  DosTest();
+  ~DosTest() override;
+
+  // A drive on the folder root/<folder> (default: the letter); created unless floppy.
+  DriveConfig& addDrive(char letter, bool floppy = false, const std::string& folder = "");
+  // The Dos, built from config on first use.
+  Dos& dos();
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path host(std::string_view relative) const { return root_ / relative; }
+  // A host file (parents created) under the temporary folder.
+  void put(std::string_view relative, std::string_view content = "");
+  std::string slurp(std::string_view relative) const;
+  // Sets a folder's modification time far in the past, so that its listing is cached.
+  void ageFolder(std::string_view relative, int yearOffset = 0);
+  // Reads and clears the pending error.
+  std::uint16_t pending() { return runtime.ioResult(); }
+
+  // Names a find-first/next run returns.
+  std::vector<std::string> find(std::string_view pattern, std::uint8_t mask);
+
+  MachineConfig config;
+  RecordingHost hostPort;
+  Runtime runtime;
+
+ private:
+  std::filesystem::path root_;
+  std::unique_ptr<Dos> dos_;
+};
+
+// Whether the file system of a folder keeps user extended attributes.
+bool supportsUserXattrs(const std::filesystem::path& folder);
+
+}  // namespace qz::platform::testing

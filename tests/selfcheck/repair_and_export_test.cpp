@@ -1,0 +1,154 @@
+// The maintenance export, and the repair under adverse conditions: a resident virus after
+// a forced restore, no room for the repaired image, too little heap for VIR-CODE, and the
+// program file's attributes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "panel/memory_scan.hpp"
+#include "platform/dos_types.hpp"
+#include "selfcheck/program_files.hpp"
+#include "selfcheck/program_image.hpp"
+#include "selfcheck/self_check.hpp"
+#include "ui/input.hpp"
+
+namespace qz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SelfCheckForceRestore, ResidentVirusFoundAfterwardsEndsWithOne) {
+  const ProgramFile p = mzProgram(1024);
+  TestMachine tm;
+  tm.args = {"/fr"};
+  installProgram(tm, p, p.bytes);
+  // The 1963 virus resident in low memory.
+  const std::uint32_t at = 0x12345;
+  tm.pc().bios.setLowMemory(at, kVirus1963Pattern[0] ^ kPatternMask);
+  for (std::uint32_t i = 1; i < 5; ++i) tm.pc().bios.setLowMemory(at + i, kVirus1963Pattern[i]);
+  tm.key(keys::kEnter);
+
+  const RunResult r = tm.run(startUpChecks);
+
+  EXPECT_EQ(tm.rowText(3), centredRow("The file was self restored!"));
+  EXPECT_TRUE(r.halted);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(tm.readFile("C:\\QZ\\QZ.EXE") == p.bytes);
+}
+
+TEST(SelfCheckExport, MzFileGivesTheRoutineWithItsValues) {
+  const ProgramFile p = mzProgram(1024);
+  TestMachine tm;
+  tm.args = {kMaintenanceCode};
+  installProgram(tm, p, p.bytes);
+
+  const RunResult r = tm.run(startUpChecks);
+
+  EXPECT_TRUE(r.halted);
+  EXPECT_EQ(r.exitCode, 0);
+  const auto text = dosReadFile(tm, kExportFileName);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text,
+            "procedure Z;\r\nbegin\r\n"
+            "b[1] := 23117;\r\nb[2] := 0;\r\nb[3] := 2;\r\nb[4] := 0;\r\nb[5] := 2;\r\n"
+            "b[6] := 16;\r\nb[7] := 65535;\r\nb[8] := 0;\r\nb[9] := 256;\r\nb[10] := 0;\r\n"
+            "b[11] := 0;\r\nb[12] := 0;\r\nb[13] := 28;\r\nb[14] := 0;\r\n"
+            "b[15] := 61930;\r\nend;\r\n");
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(tm.rowText(row), std::string(80, ' '));
+}
+
+TEST(SelfCheckExport, ElfFileAddsSizeAndImageWordPlace) {
+  const ProgramFile p = elfProgram(8192);
+  TestMachine tm;
+  tm.args = {kMaintenanceCode};
+  installProgram(tm, p, p.bytes);
+
+  const RunResult r = tm.run(startUpChecks);
+
+  EXPECT_TRUE(r.halted);
+  const auto text = dosReadFile(tm, kExportFileName);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->find("b[15] := " + std::to_string(p.reference[14]) + ";\r\n"
+                       "fileSize := 8192;\r\nimageWordOffset := 257;\r\nend;\r\n"),
+            std::string::npos)
+      << *text;
+  // The stamping tool reads the same values from the file.
+  const std::vector<std::uint8_t> bytes(p.bytes.begin(), p.bytes.end());
+  const auto present = selfref::presentRecord(bytes);
+  ASSERT_TRUE(present.has_value());
+  selfref::HeaderWords header{};
+  std::copy_n(present->words.begin(), 14, header.begin());
+  EXPECT_EQ(*text, selfref::exportText(header, present->words[14], present->placement));
+}
+
+TEST(SelfCheckExport, OnlyTheExactCodeSelectsIt) {
+  const ProgramFile p = mzProgram(1024);
+  TestMachine tm;
+  tm.args = {"ZAOU"};
+  installProgram(tm, p, p.bytes);
+
+  const RunResult r = tm.run(startUpChecks);
+
+  EXPECT_FALSE(r.halted);
+  EXPECT_FALSE(dosReadFile(tm, kExportFileName).has_value());
+}
+
+// The repaired image does not fit on the disk: the program file stays exactly as it was
+// found (still infected, but whole), no scratch file is left, and only the size line shows.
+TEST(SelfCheckRepair, NoRoomForTheRepairedImageLeavesTheFileAsItWas) {
+  const ProgramFile p = mzProgram(9216);
+  const std::string infected = appendInfection(p, 100);
+  TestMachine tm;
+  // Room for VIR-CODE and part of the image.
+  tm.config.drives['C'].size = infected.size() + 128 + 4096;
+  installProgram(tm, p, infected);
+  tm.key(keys::kEnter);
+
+  const RunResult r = tm.run(startUpChecks);
+
+  EXPECT_EQ(tm.rowText(2), centredRow("Size changed by 100 bytes!"));
+  EXPECT_EQ(tm.rowText(3), std::string(80, ' '));
+  EXPECT_TRUE(r.halted);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(tm.readFile("C:\\QZ\\QZ.EXE") == infected);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(tm.hostPath("C:\\QZ"))) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"QZ.EXE"});
+}
+
+TEST(SelfCheckRepair, TooLittleHeapWritesNoVirCodeButRestores) {
+  const ProgramFile p = mzProgram(9216);
+  TestMachine tm;
+  installProgram(tm, p, appendInfection(p, 100));
+  ASSERT_TRUE(tm.pc().heap.allocate(tm.pc().heap.largestFreeBlock() - 13999));
+  tm.key(keys::kEnter);
+
+  const RunResult r = tm.run(startUpChecks);
+
+  EXPECT_EQ(tm.rowText(5), centredRow("VIR-CODE file generated. Check with QZSCAN!"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_FALSE(tm.exists("C:\\VIR-CODE"));
+  EXPECT_TRUE(tm.readFile("C:\\QZ\\QZ.EXE") == p.bytes);
+}
+
+TEST(SelfCheckRepair, RepairedFileKeepsItsAttributes) {
+  const ProgramFile p = mzProgram(9216);
+  TestMachine tm;
+  installProgram(tm, p, prependInfection(p, 300));
+  const std::uint8_t attributes = platform::dos_attr::kSystem;  // and no archive bit
+  ASSERT_EQ(tm.pc().dos.setAttr("C:\\QZ\\QZ.EXE", attributes), 0);
+  tm.key(keys::kEnter);
+
+  tm.run(startUpChecks);
+
+  std::uint8_t after = 0xFF;
+  EXPECT_EQ(tm.pc().dos.getAttr("C:\\QZ\\QZ.EXE", after), 0);
+  EXPECT_EQ(after, attributes);
+  EXPECT_TRUE(tm.readFile("C:\\QZ\\QZ.EXE") == p.bytes);
+}
+
+}  // namespace
+}  // namespace qz::test
