@@ -16,6 +16,22 @@ std::optional<std::filesystem::path> existingFile(const std::optional<std::files
   return std::nullopt;
 }
 
+// Byte range in an image of count sectors from a cylinder, head and sector; false for an
+// address the disk cannot have.
+bool sectorRange(std::uint8_t head, std::uint16_t cylinder, std::uint8_t sector,
+                 std::uint8_t count, std::uint64_t& first, std::uint64_t& bytes) {
+  if (count == 0 || sector < 1 || sector > Bios::kSectorsPerTrack || head >= Bios::kHeads ||
+      cylinder > 1023) {
+    return false;
+  }
+  const std::uint64_t lba =
+      (static_cast<std::uint64_t>(cylinder) * Bios::kHeads + head) * Bios::kSectorsPerTrack +
+      (sector - 1u);
+  first = lba * Bios::kSectorBytes;
+  bytes = static_cast<std::uint64_t>(count) * Bios::kSectorBytes;
+  return true;
+}
+
 }  // namespace
 
 Bios::Bios(const MachineConfig& config)
@@ -80,13 +96,8 @@ bool Bios::diskRead(std::uint8_t drive, std::uint8_t head, std::uint16_t cylinde
   if (drive < 0x80 || drive > 0x81 || !buffer) return false;
   const auto& image = disks_[drive - 0x80];
   if (!image) return false;
-  if (count == 0 || sector < 1 || sector > kSectorsPerTrack || head >= kHeads || cylinder > 1023) {
-    return false;
-  }
-  std::uint64_t lba =
-      (static_cast<std::uint64_t>(cylinder) * kHeads + head) * kSectorsPerTrack + (sector - 1u);
-  std::uint64_t first = lba * kSectorBytes;
-  std::uint64_t bytes = static_cast<std::uint64_t>(count) * kSectorBytes;
+  std::uint64_t first = 0, bytes = 0;
+  if (!sectorRange(head, cylinder, sector, count, first, bytes)) return false;
 
   std::error_code ec;
   std::uint64_t size = std::filesystem::file_size(*image, ec);
@@ -99,6 +110,65 @@ bool Bios::diskRead(std::uint8_t drive, std::uint8_t head, std::uint16_t cylinde
   in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(bytes));
   if (static_cast<std::uint64_t>(in.gcount()) != bytes) return false;
   std::copy(data.begin(), data.end(), buffer);
+  return true;
+}
+
+bool Bios::diskWrite(std::uint8_t drive, std::uint8_t head, std::uint16_t cylinder,
+                     std::uint8_t sector, std::uint8_t count, const std::uint8_t* buffer) {
+  namespace fs = std::filesystem;
+  if (drive < 0x80 || drive > 0x81 || !buffer) return false;
+  const auto& image = disks_[drive - 0x80];
+  if (!image) return false;
+  std::uint64_t first = 0, bytes = 0;
+  if (!sectorRange(head, cylinder, sector, count, first, bytes)) return false;
+
+  std::error_code ec;
+  // The file behind a link is the disk; the copy is made beside it so the rename stays
+  // within one file system.
+  const fs::path target = fs::canonical(*image, ec);
+  if (ec) return false;
+  const fs::file_status status = fs::status(target, ec);
+  if (ec || !fs::is_regular_file(status)) return false;
+  if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
+  const std::uint64_t size = fs::file_size(target, ec);
+  if (ec || first + bytes > size) return false;
+
+  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".qzwrite");
+  auto discard = [&] {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return false;
+  };
+  if (!fs::copy_file(target, temp, fs::copy_options::overwrite_existing, ec) || ec) {
+    return discard();
+  }
+  {
+    std::fstream out(temp, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out) return discard();
+    out.seekp(static_cast<std::streamoff>(first));
+    out.write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(bytes));
+    out.flush();
+    if (!out) return discard();
+  }
+  if (fs::file_size(temp, ec) != size || ec) return discard();
+  fs::rename(temp, target, ec);
+  if (ec) return discard();
+  return true;
+}
+
+bool Bios::diskParameters(std::uint8_t drive, DiskGeometry& geometry) const {
+  if (drive < 0x80 || drive > 0x81) return false;
+  const auto& image = disks_[drive - 0x80];
+  if (!image) return false;
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(*image, ec);
+  if (ec) return false;
+  const std::uint64_t perCylinder = static_cast<std::uint64_t>(kHeads) * kSectorsPerTrack;
+  geometry.totalSectors = size / kSectorBytes;
+  geometry.cylinders = static_cast<std::uint16_t>(
+      std::min<std::uint64_t>(1024, (geometry.totalSectors + perCylinder - 1) / perCylinder));
+  geometry.heads = static_cast<std::uint8_t>(kHeads);
+  geometry.sectorsPerTrack = static_cast<std::uint8_t>(kSectorsPerTrack);
   return true;
 }
 

@@ -41,6 +41,23 @@ class Bios {
   bool diskReset(std::uint8_t drive);
   bool diskRead(std::uint8_t drive, std::uint8_t head, std::uint16_t cylinder, std::uint8_t sector,
                 std::uint8_t count, std::uint8_t* buffer);
+  // INT 13h function 03h: writes count x 512 bytes from buffer, with the addressing and
+  // limits of diskRead (an image never grows). The image file is replaced as a whole: a
+  // copy carrying the new sectors is written beside it and renamed over it, so a write that
+  // fails at any step leaves the image as it was. An image file without its owner's write
+  // permission is a write-protected disk.
+  bool diskWrite(std::uint8_t drive, std::uint8_t head, std::uint16_t cylinder,
+                 std::uint8_t sector, std::uint8_t count, const std::uint8_t* buffer);
+
+  // INT 13h function 08h, with the sector count of the extended function 48h: the geometry
+  // of a hard disk. The disk is as large as its image; a partial last cylinder counts.
+  struct DiskGeometry {
+    std::uint16_t cylinders = 0;
+    std::uint8_t heads = 0;
+    std::uint8_t sectorsPerTrack = 0;
+    std::uint64_t totalSectors = 0;
+  };
+  bool diskParameters(std::uint8_t drive, DiskGeometry& geometry) const;
 
   // INT 2Fh AX=1600h: AL (0 when Windows enhanced mode is not running).
   std::uint8_t windowsCheckAl() const { return windowsEnhanced_ ? 0x03 : 0x00; }

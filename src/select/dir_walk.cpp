@@ -185,12 +185,16 @@ void searchDirectories(Shell& sh) {
 }
 
 bool isNetworkSystemPath(Shell& sh, std::string_view path) {
-  const std::string full = cutTo(upperCase(sh.pc.dos.fExpand(path)), 67);
-  if (full.size() < 2 || full[0] < 'A' || full[0] > 'Z' || full[1] != ':') return false;
-  const auto attributes = sh.pc.dos.deviceAttributes(static_cast<std::uint8_t>(full[0] - 'A' + 1));
+  auto& dos = sh.pc.dos;
+  // The drive first: a path on a local drive needs no expansion (the walk asks this for
+  // every subdirectory it meets).
+  const char drive = path.size() >= 2 && path[1] == ':' ? upperChar(path[0]) : dos.currentDrive();
+  if (drive < 'A' || drive > 'Z') return false;
+  const auto attributes = dos.deviceAttributes(static_cast<std::uint8_t>(drive - 'A' + 1));
   sh.pc.runtime.ioResult();
-  const bool remote = attributes && (*attributes & 0x1000) != 0;
-  return remote && full.compare(2, 7, "\\SYSTEM") == 0;
+  if (!attributes || (*attributes & 0x1000) == 0) return false;
+  const std::string full = cutTo(upperCase(dos.fExpand(path)), 67);
+  return full.size() >= 2 && full[0] == drive && full.compare(2, 7, "\\SYSTEM") == 0;
 }
 
 }  // namespace qz

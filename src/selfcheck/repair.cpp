@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dos.hpp"
+#include "platform/dos_types.hpp"
 #include "platform/heap.hpp"
 #include "selfcheck/program_file.hpp"
 #include "selfcheck/program_image.hpp"
@@ -94,9 +95,8 @@ bool setStamp(Shell& sh, const std::string& name, std::uint16_t date, std::uint1
   return sh.pc.dos.close(handle) == 0 && ok;
 }
 
-// When the image could not be written back: puts the image file itself in place of the
-// program file, under the program file's name and with its attributes. When even that
-// fails, the image stays beside the program file as the one complete copy.
+}  // namespace
+
 bool replaceProgramFile(Shell& sh, const std::string& imageName, std::uint8_t attributes) {
   auto& dos = sh.pc.dos;
   const std::string& name = sh.self.fileName;
@@ -108,10 +108,13 @@ bool replaceProgramFile(Shell& sh, const std::string& imageName, std::uint8_t at
     dos.rename(old, name);
     return false;
   }
-  bool ok = dos.setAttr(name, attributes) == 0;
+  // As after any write: the archive bit is set.
+  bool ok = dos.setAttr(name, attributes | platform::dos_attr::kArchive) == 0;
   ok = dos.erase(old) == 0 && ok;
   return ok;
 }
+
+namespace {
 
 // The repair of an open program file. The repaired image is built completely in a new
 // file first; only then is it written over the program file. Any failure before that

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "core/shell.hpp"
 
 namespace qz::selfcheck {
@@ -13,5 +16,11 @@ inline constexpr std::size_t kMoveBuffer = 4096;
 // while writing it back puts the complete image in its place. True when the file was
 // restored.
 bool restoreProgramFile(Shell& sh);
+
+// When the image could not be written over the program file: puts the image file itself in
+// place of the program file (sh.self.fileName), with the given attributes and the archive
+// bit. When a rename fails the program file keeps its name, and the image stays beside it
+// as the one complete copy.
+bool replaceProgramFile(Shell& sh, const std::string& imageName, std::uint8_t attributes);
 
 }  // namespace qz::selfcheck

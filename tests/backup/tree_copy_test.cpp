@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 class TreeCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(tm.root() / "A");  // a diskette in drive A
+    // A diskette in drive A whose BAK mirror of the root the walk has already made.
+    fs::create_directories(tm.root() / "A" / "BAK");
     tm.makeDir("C:\\DOS");
   }
 

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{
                           "beyond79NotSeen", {std::string(78, 'X'), "/V"}, 1, 7, false, 'C', false},
                       CommandLineCase{"comp", {"/comp"}, 1, 7, false, 'C', true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CommandLine, DriveArgumentMakesItsRootCurrent) {
   test::TestMachine tm;

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -159,15 +160,24 @@ TEST_F(TerminalHostTest, KeysMouseBreakBellAndTheEnd) {
     report << "key " << pc.readKeyWord() << "\n";
     report << "key " << pc.readKeyWord() << "\n";
     pc.mouse.reset();
-    while (pc.mouse.buttons() == 0) pc.idle();
-    report << "down " << std::dec << pc.mouse.buttons() << " " << pc.mouse.pixelX() << " "
-           << pc.mouse.pixelY() << "\n";
-    while (pc.mouse.buttons() != 0) pc.idle();
-    report << "up\n";
+    std::uint16_t pressed = 0, released = 0;
+    int px = -1, py = -1;
+    pc.mouse.setEventHandler(0x7F, [&](std::uint16_t events, std::uint16_t buttons, int x, int y) {
+      if (events & platform::MouseDriver::kLeftDown) {
+        pressed = buttons;
+        px = x;
+        py = y;
+      }
+      if (events & platform::MouseDriver::kLeftUp) released = 1;
+    });
+    for (int c = 0; c < 6; ++c)
+      pc.video.put(1 + c, 4, static_cast<std::uint8_t>("MOUSE?"[c]), 0x07);
+    while (!released) pc.idle();
+    report << "down " << std::dec << pressed << " " << px << " " << py << "\nup\n";
     int breaks = 0;
     pc.ctrlBreakHandler = [&] { ++breaks; };
-    report << "ready for break" << std::endl;
-    pc.video.put(1, 3, 'B', 0x07);  // tells the test it may send the interrupt
+    for (int c = 0; c < 6; ++c)
+      pc.video.put(1 + c, 3, static_cast<std::uint8_t>("BREAK?"[c]), 0x07);
     while (breaks == 0) pc.idle();
     report << "breaks " << breaks << "\n";
     // The two-tone beep rings the bell once; a chirp through 600 Hz stays silent.
@@ -189,9 +199,10 @@ TEST_F(TerminalHostTest, KeysMouseBreakBellAndTheEnd) {
   type("q");
   type("\x1b[1;5C");
   type("\x1bx");
+  ASSERT_TRUE(waitFor("MOUSE?"));
   type("\x1b[<0;10;5M");
   type("\x1b[<0;10;5m");
-  ASSERT_TRUE(waitFor("B"));
+  ASSERT_TRUE(waitFor("BREAK?"));
   kill(pid_, SIGINT);
   int status = finish();
   EXPECT_TRUE(WIFEXITED(status)) << status;
@@ -209,7 +220,7 @@ TEST_F(TerminalHostTest, KeysMouseBreakBellAndTheEnd) {
   EXPECT_NE(output_.find("\x1b[<u"), std::string::npos);
   EXPECT_NE(after.find("\x1b[0;97;44mHELLO\x1b[0m\r\n"), std::string::npos) << after;
   EXPECT_NE(after.find("\x1b[0;37;40mx\x1b[0m\r\n"), std::string::npos) << after;
-  EXPECT_EQ(after.find("B"), std::string::npos) << "row 3 is the cursor's row: " << after;
+  EXPECT_EQ(after.find("BREAK?"), std::string::npos) << "row 3 is the cursor's row: " << after;
 }
 
 TEST_F(TerminalHostTest, StrayStandardErrorWaitsUntilTheScreenIsGone) {
@@ -253,6 +264,72 @@ TEST_F(TerminalHostTest, TerminationRestoresTheTerminal) {
     EXPECT_GT(output_.rfind("\x1b[?1049l"), output_.find("WT")) << sig;
     close(master_);
   }
+}
+
+}  // namespace
+}  // namespace qz::host
+
+namespace qz::host {
+namespace {
+
+TEST_F(TerminalHostTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  start([](platform::Machine& pc, TerminalHost&, std::ostream&) {
+    for (int c = 0; c < 6; ++c)
+      pc.video.put(1 + c, 1, static_cast<std::uint8_t>("SCREEN"[c]), 0x1F);
+    pc.readKeyWord();
+  });
+  ASSERT_TRUE(waitFor("SCREEN")) << output_;
+  winsize small{};
+  small.ws_row = 20;
+  small.ws_col = 60;
+  ioctl(master_, TIOCSWINSZ, &small);
+  std::size_t mark = output_.size();
+  ASSERT_TRUE(waitFor("Please make it larger", mark)) << output_.substr(mark);
+  EXPECT_NE(output_.find("60 x 20", mark), std::string::npos);
+  winsize large{};
+  large.ws_row = 30;
+  large.ws_col = 100;
+  ioctl(master_, TIOCSWINSZ, &large);
+  mark = output_.size();
+  ASSERT_TRUE(waitFor("SCREEN", mark)) << "repainted whole after the resize";
+  EXPECT_NE(output_.find("\x1b[2J", mark), std::string::npos);
+  type("x");
+  EXPECT_TRUE(WIFEXITED(finish()));
+}
+
+TEST_F(TerminalHostTest, AStopPutsTheTerminalBackAndContinuingTakesItAgain) {
+  start([](platform::Machine& pc, TerminalHost&, std::ostream&) {
+    for (int c = 0; c < 6; ++c)
+      pc.video.put(1 + c, 1, static_cast<std::uint8_t>("PAUSED"[c]), 0x1F);
+    pc.readKeyWord();
+  });
+  ASSERT_TRUE(waitFor("PAUSED")) << output_;
+  kill(pid_, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, WUNTRACED), pid_);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  pump(100);
+  termios t;
+  tcgetattr(master_, &t);
+  EXPECT_NE(t.c_lflag & ICANON, 0u) << "cooked mode while stopped";
+  EXPECT_GT(output_.rfind("\x1b[?1049l"), output_.find("PAUSED"));
+  std::size_t mark = output_.size();
+  kill(pid_, SIGCONT);
+  ASSERT_TRUE(waitFor("PAUSED", mark)) << "repainted after continuing";
+  EXPECT_NE(output_.find("\x1b[?1049h", mark), std::string::npos);
+  tcgetattr(master_, &t);
+  EXPECT_EQ(t.c_lflag & ICANON, 0u) << "raw mode again";
+  type("x");
+  EXPECT_TRUE(WIFEXITED(finish()));
+}
+
+TEST(ColourDepth, FromTheTerminalsName) {
+  EXPECT_EQ(colourDepthFor("xterm-256color", nullptr), ColourDepth::Sixteen);
+  EXPECT_EQ(colourDepthFor("screen", nullptr), ColourDepth::Sixteen);
+  EXPECT_EQ(colourDepthFor("linux", nullptr), ColourDepth::Eight);
+  EXPECT_EQ(colourDepthFor("vt100", nullptr), ColourDepth::Eight);
+  EXPECT_EQ(colourDepthFor("rxvt-8color", nullptr), ColourDepth::Eight);
+  EXPECT_EQ(colourDepthFor("linux", "truecolor"), ColourDepth::Sixteen);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "program.path: must be a full DOS path"},
         BadFile{"programDrive", "[drives]\nC = { path = \"C\" }\n[program]\npath = 'F:\\QZ.EXE'\n",
                 "program.path: names a drive that is not described"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MachineConfig, MissingFileIsNamed) {
   try {

@@ -119,23 +119,37 @@ TEST(BrowserTable, Keys) {
   using keys::kEnter;
   runBrowseCases({
       {"Enter on the root", [](TM& t) { t.key(kEnter); }, Ending::Accepted, 1, 1, 1},
-      {"Down twice", [](TM& t) { repeat(t, keys::kDown, 2).key(kEnter); }, Ending::Accepted, 3, 1, 1},
+      {"Down twice", [](TM& t) { repeat(t, keys::kDown, 2).key(kEnter); }, Ending::Accepted, 3, 1,
+       1},
       {"Up at the top", [](TM& t) { t.key(keys::kUp).key(kEnter); }, Ending::Accepted, 1, 1, 1},
-      {"Down past the window", [](TM& t) { repeat(t, keys::kDown, 14).key(kEnter); }, Ending::Accepted, 15, 2, 1},
-      {"Down, then Up to the top row", [](TM& t) { repeat(t, keys::kDown, 14).key(keys::kUp).key(keys::kUp).key(kEnter); }, Ending::Accepted, 13, 2, 1},
-      {"Home after scrolling", [](TM& t) { repeat(t, keys::kDown, 14).key(keys::kHome).key(kEnter); }, Ending::Accepted, 1, 1, 1},
+      {"Down past the window", [](TM& t) { repeat(t, keys::kDown, 14).key(kEnter); },
+       Ending::Accepted, 15, 2, 1},
+      {"Down, then Up to the top row",
+       [](TM& t) { repeat(t, keys::kDown, 14).key(keys::kUp).key(keys::kUp).key(kEnter); },
+       Ending::Accepted, 13, 2, 1},
+      {"Home after scrolling",
+       [](TM& t) { repeat(t, keys::kDown, 14).key(keys::kHome).key(kEnter); }, Ending::Accepted, 1,
+       1, 1},
       {"End", [](TM& t) { t.key(keys::kEnd).key(kEnter); }, Ending::Accepted, 31, 18, 1},
-      {"Down at the end", [](TM& t) { t.key(keys::kEnd).key(keys::kDown).key(kEnter); }, Ending::Accepted, 31, 18, 1},
+      {"Down at the end", [](TM& t) { t.key(keys::kEnd).key(keys::kDown).key(kEnter); },
+       Ending::Accepted, 31, 18, 1},
       {"PgDn", [](TM& t) { t.key(keys::kPgDn).key(kEnter); }, Ending::Accepted, 15, 2, 1},
-      {"PgDn stops at the end", [](TM& t) { repeat(t, keys::kPgDn, 3).key(kEnter); }, Ending::Accepted, 31, 18, 1},
-      {"PgUp from the end", [](TM& t) { t.key(keys::kEnd).key(keys::kPgUp).key(kEnter); }, Ending::Accepted, 17, 17, 1},
-      {"PgUp stops at the top", [](TM& t) { t.key(keys::kDown).key(keys::kPgUp).key(kEnter); }, Ending::Accepted, 1, 1, 1},
+      {"PgDn stops at the end", [](TM& t) { repeat(t, keys::kPgDn, 3).key(kEnter); },
+       Ending::Accepted, 31, 18, 1},
+      {"PgUp from the end", [](TM& t) { t.key(keys::kEnd).key(keys::kPgUp).key(kEnter); },
+       Ending::Accepted, 17, 17, 1},
+      {"PgUp stops at the top", [](TM& t) { t.key(keys::kDown).key(keys::kPgUp).key(kEnter); },
+       Ending::Accepted, 1, 1, 1},
       {"Letter", [](TM& t) { t.keys("b").key(kEnter); }, Ending::Accepted, 12, 1, 1},
       {"Letter again", [](TM& t) { t.keys("bb").key(kEnter); }, Ending::Accepted, 13, 1, 1},
-      {"Backslash", [](TM& t) { t.key(keys::kEnd).keys("\\").key(kEnter); }, Ending::Accepted, 1, 1, 1},
-      {"Letter without a match", [](TM& t) { t.key(keys::kDown).keys("x").key(kEnter); }, Ending::Accepted, 2, 1, 1},
-      {"Ctrl+D is the drive shown", [](TM& t) { t.key(ctrlKey('d')).key(kEnter); }, Ending::Accepted, 1, 1, 1},
-      {"Ctrl+Z is beyond the last drive", [](TM& t) { t.key(ctrlKey('z')).key(kEnter); }, Ending::Accepted, 1, 1, 1},
+      {"Backslash", [](TM& t) { t.key(keys::kEnd).keys("\\").key(kEnter); }, Ending::Accepted, 1, 1,
+       1},
+      {"Letter without a match", [](TM& t) { t.key(keys::kDown).keys("x").key(kEnter); },
+       Ending::Accepted, 2, 1, 1},
+      {"Ctrl+D is the drive shown", [](TM& t) { t.key(ctrlKey('d')).key(kEnter); },
+       Ending::Accepted, 1, 1, 1},
+      {"Ctrl+Z is beyond the last drive", [](TM& t) { t.key(ctrlKey('z')).key(kEnter); },
+       Ending::Accepted, 1, 1, 1},
       {"Alt+L", [](TM& t) { t.key(keys::kAltL).key(kEnter); }, Ending::Accepted, 1, 1, 1},
       {"Esc", [](TM& t) { t.key(keys::kEsc); }, Ending::MainMenu, 0, 0, 1},
       {"Right on item 1", [](TM& t) { t.key(keys::kRight); }, Ending::MainMenu, 0, 0, 2},
@@ -152,20 +166,35 @@ TEST(BrowserTable, MouseRows) {
   // The window of this list: interior columns 8 to 28, the scroll bar in column 28.
   runBrowseCases({
       {"Click selects", [](TM& t) { t.click(12, 8).key(kEnter); }, Ending::Accepted, 3, 1, 1},
-      {"Second click accepts", [](TM& t) { t.click(12, 8).click(12, 8); }, Ending::Accepted, 3, 1, 1},
-      {"Column 24 still accepts", [](TM& t) { t.click(24, 8).click(24, 8); }, Ending::Accepted, 3, 1, 1},
-      {"Left of the scroll bar only selects", [](TM& t) { t.click(12, 8).click(25, 8).click(27, 8).key(keys::kDown).key(kEnter); }, Ending::Accepted, 4, 1, 1},
-      {"Top frame, left: Home", [](TM& t) { t.key(keys::kEnd).click(17, 5).key(kEnter); }, Ending::Accepted, 1, 1, 1},
-      {"Top frame, right: PgUp", [](TM& t) { t.key(keys::kEnd).click(19, 5).key(kEnter); }, Ending::Accepted, 17, 17, 1},
-      {"Top frame, middle: one up", [](TM& t) { t.key(keys::kEnd).key(keys::kPgUp).click(18, 5).key(kEnter); }, Ending::Accepted, 16, 16, 1},
-      {"Bottom frame, left: End", [](TM& t) { t.click(10, 20).key(kEnter); }, Ending::Accepted, 31, 18, 1},
-      {"Bottom frame, right: PgDn", [](TM& t) { t.click(27, 20).key(kEnter); }, Ending::Accepted, 15, 2, 1},
-      {"Bottom frame, middle: one down", [](TM& t) { t.click(18, 20).key(kEnter); }, Ending::Accepted, 15, 2, 1},
-      {"Scroll bar, top arrow", [](TM& t) { t.key(keys::kEnd).click(28, 6).key(kEnter); }, Ending::Accepted, 1, 1, 1},
-      {"Scroll bar, row 20", [](TM& t) { t.click(28, 20).key(kEnter); }, Ending::Accepted, 31, 18, 1},
+      {"Second click accepts", [](TM& t) { t.click(12, 8).click(12, 8); }, Ending::Accepted, 3, 1,
+       1},
+      {"Column 24 still accepts", [](TM& t) { t.click(24, 8).click(24, 8); }, Ending::Accepted, 3,
+       1, 1},
+      {"Left of the scroll bar only selects",
+       [](TM& t) { t.click(12, 8).click(25, 8).click(27, 8).key(keys::kDown).key(kEnter); },
+       Ending::Accepted, 4, 1, 1},
+      {"Top frame, left: Home", [](TM& t) { t.key(keys::kEnd).click(17, 5).key(kEnter); },
+       Ending::Accepted, 1, 1, 1},
+      {"Top frame, right: PgUp", [](TM& t) { t.key(keys::kEnd).click(19, 5).key(kEnter); },
+       Ending::Accepted, 17, 17, 1},
+      {"Top frame, middle: one up",
+       [](TM& t) { t.key(keys::kEnd).key(keys::kPgUp).click(18, 5).key(kEnter); }, Ending::Accepted,
+       16, 16, 1},
+      {"Bottom frame, left: End", [](TM& t) { t.click(10, 20).key(kEnter); }, Ending::Accepted, 31,
+       18, 1},
+      {"Bottom frame, right: PgDn", [](TM& t) { t.click(27, 20).key(kEnter); }, Ending::Accepted,
+       15, 2, 1},
+      {"Bottom frame, middle: one down", [](TM& t) { t.click(18, 20).key(kEnter); },
+       Ending::Accepted, 15, 2, 1},
+      {"Scroll bar, top arrow", [](TM& t) { t.key(keys::kEnd).click(28, 6).key(kEnter); },
+       Ending::Accepted, 1, 1, 1},
+      {"Scroll bar, row 20", [](TM& t) { t.click(28, 20).key(kEnter); }, Ending::Accepted, 31, 18,
+       1},
       {"Scroll bar, track", [](TM& t) { t.click(28, 12).key(kEnter); }, Ending::Accepted, 14, 1, 1},
-      {"Scroll bar, row 7", [](TM& t) { t.key(keys::kEnd).click(28, 7).key(kEnter); }, Ending::Accepted, 2, 2, 1},
-      {"Right of the window", [](TM& t) { t.click(50, 12).key(kEnter); }, Ending::Accepted, 1, 1, 1},
+      {"Scroll bar, row 7", [](TM& t) { t.key(keys::kEnd).click(28, 7).key(kEnter); },
+       Ending::Accepted, 2, 2, 1},
+      {"Right of the window", [](TM& t) { t.click(50, 12).key(kEnter); }, Ending::Accepted, 1, 1,
+       1},
       {"Columns 61 to 78", [](TM& t) { t.click(61, 12); }, Ending::MainMenu, 0, 0, 1},
       {"Column 79", [](TM& t) { t.click(79, 12).key(kEnter); }, Ending::Accepted, 1, 1, 1},
       {"Right button", [](TM& t) { t.click(12, 8, 2); }, Ending::MainMenu, 0, 0, 1},
@@ -180,10 +209,10 @@ TEST_F(BrowserTest, DisplayNames) {
     const char* path;
     const char* name;
   };
-  for (const Case& c : {Case{"C:\\ (ALL)", "C:\\ (ALL)"}, Case{"C:\\TOOLS\\BIN", "BIN"},
-                        Case{"C:\\LONGNAME.EXT", "LONGNAME.EXT"},
-                        Case{"C:\\ABCDEFGHIJKLMN", "ABCDEFGHIJKL"},
-                        Case{"Too many Dir ...", "Too many Dir"}, Case{"", ""}}) {
+  for (const Case& c :
+       {Case{"C:\\ (ALL)", "C:\\ (ALL)"}, Case{"C:\\TOOLS\\BIN", "BIN"},
+        Case{"C:\\LONGNAME.EXT", "LONGNAME.EXT"}, Case{"C:\\ABCDEFGHIJKLMN", "ABCDEFGHIJKL"},
+        Case{"Too many Dir ...", "Too many Dir"}, Case{"", ""}}) {
     EXPECT_EQ(displayName(c.path), c.name) << c.path;
   }
 }
@@ -279,7 +308,8 @@ TEST_F(BrowserTest, FirstCharacterCyclesThroughItsDirectories) {
 
 TEST_F(BrowserTest, WindowFitsTheWidestRecordAndIsReopenedForAnotherWidth) {
   Shell& sh = up();
-  buildList(sh, {{"C:\\A", 1}, {"C:\\A\\B", 2}, {"C:\\A\\B\\C", 3}, {"C:\\A\\B\\C\\ABCDEFGHIJKL", 4}});
+  buildList(sh,
+            {{"C:\\A", 1}, {"C:\\A\\B", 2}, {"C:\\A\\B\\C", 3}, {"C:\\A\\B\\C\\ABCDEFGHIJKL", 4}});
   tm.key(keys::kEnter);
   tm.run([](Shell& s) { browseDirectories(s, 0); });
   EXPECT_EQ(sh.st.browserRight, 30);  // 8 tree columns + 12 name characters + 2, from column 8

@@ -23,7 +23,8 @@ class DirWalkTest : public SelectTest {
 
 TEST_F(DirWalkTest, ExampleTreeComesOutAsATreeInDosOrder) {
   emptyDriveC();
-  for (const char* d : {"C:\\DOS", "C:\\TOOLS\\BIN\\X", "C:\\TOOLS\\LIB", "C:\\WORK"}) tm.makeDir(d);
+  for (const char* d : {"C:\\DOS", "C:\\TOOLS\\BIN\\X", "C:\\TOOLS\\LIB", "C:\\WORK"})
+    tm.makeDir(d);
   tm.writeFile("C:\\DOS\\FORMAT.COM", "x");
   tm.writeFile("C:\\TOOLS\\README.TXT", "x");
   Shell& sh = up();
@@ -31,7 +32,8 @@ TEST_F(DirWalkTest, ExampleTreeComesOutAsATreeInDosOrder) {
 
   search(sh, 'C');
 
-  const Strings expected{"C:\\ (ALL)", "├─DOS", "├─TOOLS", "│ ├─BIN", "│ │ └─X", "│ └─LIB", "└─WORK"};
+  const Strings expected{"C:\\ (ALL)", "├─DOS",   "├─TOOLS", "│ ├─BIN",
+                         "│ │ └─X",    "│ └─LIB", "└─WORK"};
   EXPECT_EQ(shownList(sh), expected);
   EXPECT_EQ(paths(sh), (Strings{"C:\\ (ALL)", "C:\\DOS", "C:\\TOOLS", "C:\\TOOLS\\BIN",
                                 "C:\\TOOLS\\BIN\\X", "C:\\TOOLS\\LIB", "C:\\WORK"}));
@@ -95,7 +97,7 @@ TEST_F(DirWalkTest, SameHardDiskKeepsItsListAndDiskettesAreSearchedAgain) {
   writeAt(sh, 45, 15, "unchanged", 7, 0);
   search(sh, 'C');
   EXPECT_EQ(shownList(sh), (Strings{"C:\\ (ALL)", "├─ONE", "└─QZ"}));
-  EXPECT_EQ(sh.st.targetFree, 0);                  // not measured again
+  EXPECT_EQ(sh.st.targetFree, 0);                // not measured again
   EXPECT_EQ(tm.textAt(45, 15, 9), "unchanged");  // nor shown
 
   search(sh, 'A');
@@ -133,9 +135,9 @@ TEST_F(DirWalkTest, NetworkSystemPathsByTheirFullForm) {
     const char* path;
     bool expected;
   };
-  for (const Case& c : {Case{"D:\\SYSTEM", true}, Case{"d:\\system\\mail", true},
-                        Case{"SYSTEMS", true}, Case{"D:\\SYSTE", false},
-                        Case{"D:\\DATA\\SYSTEM", false}, Case{"C:\\SYSTEM", false}}) {
+  for (const Case& c :
+       {Case{"D:\\SYSTEM", true}, Case{"d:\\system\\mail", true}, Case{"SYSTEMS", true},
+        Case{"D:\\SYSTE", false}, Case{"D:\\DATA\\SYSTEM", false}, Case{"C:\\SYSTEM", false}}) {
     EXPECT_EQ(isNetworkSystemPath(sh, c.path), c.expected) << c.path;
   }
   sh.pc.dos.chDir("D:\\DATA");
@@ -146,7 +148,8 @@ TEST_F(DirWalkTest, NetworkSystemPathsByTheirFullForm) {
 TEST_F(DirWalkTest, FiveHundredTenDirectoriesListTheFirst499AndAMarker) {
   tm.addDrive('D');
   for (int i = 0; i < 10; ++i) {
-    for (int j = 0; j < 50; ++j) tm.makeDir("D:\\A" + std::to_string(i) + "\\S" + std::to_string(j));
+    for (int j = 0; j < 50; ++j)
+      tm.makeDir("D:\\A" + std::to_string(i) + "\\S" + std::to_string(j));
   }
   Shell& sh = up();
   sh.pc.dos.chDir("C:\\QZ");

@@ -32,10 +32,10 @@ TEST_F(DriveBarTest, AvailabilityAndDriveAttributes) {
     char letter;
     bool available, remote, subst;
   };
-  for (const Case& c : {Case{'A', true, false, false}, Case{'b', false, false, false},
-                        Case{'c', true, false, false}, Case{'D', true, true, false},
-                        Case{'E', true, false, true}, Case{'F', false, false, false},
-                        Case{'Z', false, false, false}}) {
+  for (const Case& c :
+       {Case{'A', true, false, false}, Case{'b', false, false, false},
+        Case{'c', true, false, false}, Case{'D', true, true, false}, Case{'E', true, false, true},
+        Case{'F', false, false, false}, Case{'Z', false, false, false}}) {
     sh.st.driveIsRemote = sh.st.driveIsSubst = false;
     EXPECT_EQ(isDriveAvailable(sh, c.letter), c.available) << c.letter;
     EXPECT_EQ(sh.st.driveIsRemote, c.remote) << c.letter;
@@ -76,8 +76,14 @@ TEST(DriveSelectionTable, KeysAndClicksInBothModes) {
   const BarCase cases[] = {
       {"Enter", 'T', [](TM& t) { t.key(keys::kEnter); }, "C:\\"},
       {"Right", 'T', [](TM& t) { t.key(keys::kRight).key(keys::kEnter); }, "D:\\"},
-      {"Right over the gap", 'T', [](TM& t) { t.key(keys::kRight).key(keys::kRight).key(keys::kEnter); }, "H:\\"},
-      {"Right at the end", 'T', [](TM& t) { for (int i = 0; i < 4; ++i) t.key(keys::kRight); t.key(keys::kEnter); }, "H:\\"},
+      {"Right over the gap", 'T',
+       [](TM& t) { t.key(keys::kRight).key(keys::kRight).key(keys::kEnter); }, "H:\\"},
+      {"Right at the end", 'T',
+       [](TM& t) {
+         for (int i = 0; i < 4; ++i) t.key(keys::kRight);
+         t.key(keys::kEnter);
+       },
+       "H:\\"},
       {"Left over the gap", 'T', [](TM& t) { t.key(keys::kLeft).key(keys::kEnter); }, "A:\\"},
       {"Letter", 'T', [](TM& t) { t.keys("d"); }, "D:\\"},
       {"Upper-case letter", 'T', [](TM& t) { t.keys("H"); }, "H:\\"},
@@ -153,7 +159,8 @@ TEST_F(DriveBarTest, PromptsOfTheTwoModes) {
   const std::string copy = "Select the drive to backup or restore. Press ENTER when done.";
   EXPECT_EQ(tm.textAt(2, 24, static_cast<int>(copy.size()) + 1), copy + " ");
   EXPECT_EQ(tm.textAt(9, 3, 3), " C:");
-  EXPECT_EQ(tm.attrAt(10, 3), sh.st.elementColours.driveCursor.fg + 16 * sh.st.elementColours.driveCursor.bg);
+  EXPECT_EQ(tm.attrAt(10, 3),
+            sh.st.elementColours.driveCursor.fg + 16 * sh.st.elementColours.driveCursor.bg);
 }
 
 TEST_F(DriveBarTest, ClickOnTheMenuBarEndsWithoutAChoice) {

@@ -66,7 +66,8 @@ TEST_F(FreeSpaceTest, OnlyDrivesUpToEWithAPositiveFigureAreShown) {
     const char* spec;
     bool shown;
   };
-  for (const Case& c : {Case{"E:", true}, Case{"F:", false}, Case{"A:", false}, Case{"Q:", false}}) {
+  for (const Case& c :
+       {Case{"E:", true}, Case{"F:", false}, Case{"A:", false}, Case{"Q:", false}}) {
     SCOPED_TRACE(c.spec);
     sh.st.driveSpec = c.spec;
     sh.st.targetFreeBefore = 60000;  // more than there is: a loss, where a figure exists

@@ -3,6 +3,15 @@
 // silently, and bytes appended to it are cut off again byte for byte and saved to VIR-CODE.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -103,9 +112,83 @@ TEST(BuiltProgram, StartsSilentlyAndIsRestoredAfterAppendedBytes) {
   expectAppendedBytesCutOff(p);
 }
 
+// Runs a host program on an 80 x 25 pseudo-terminal and presses Enter whenever its output
+// has rested for a while, until it ends; gives its exit status (-1 when it had to be
+// stopped at the deadline).
+int runOnTerminal(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return -2;
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  std::array<char, 65536> buffer{};
+  while (clock::now() < deadline) {
+    pollfd pfd{master, POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, 1000);
+    if (ready > 0) {
+      if (::read(master, buffer.data(), buffer.size()) <= 0) break;
+    } else if (ready == 0) {
+      const char enter = '\r';
+      if (::write(master, &enter, 1) != 1) break;
+    }
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      ::close(master);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  return -1;
+}
+
 TEST(BuiltProgram, RestoredWhenStartedAsAProcess) {
-  GTEST_SKIP() << "needs the terminal front end's main() to start QZ.EXE on a pseudo-terminal, "
-                  "and DOS opens for reading and writing of the running executable";
+  GTEST_SKIP() << "waits for the DOS layer to open the running executable for writing: the host "
+                  "refuses write access to a program that runs (ETXTBSY), so the DOS open answers "
+                  "error 32 and the running QZ.EXE skips its own check";
+  if (!std::filesystem::exists(kBuiltProgram)) GTEST_SKIP() << kBuiltProgram << " is not built";
+  const ProgramFile p = programFileOf(readHostFile(kBuiltProgram));
+  ASSERT_TRUE(p.placement.has_value()) << "QZ.EXE is not stamped";
+  const std::string infected = appendInfection(p, 3000);
+
+  TempDir machine;
+  const auto qz = machine.path() / "C" / "QZ";
+  std::filesystem::create_directories(qz);
+  std::ofstream(machine.path() / "machine.toml")
+      << "[dos.environment]\nCOMSPEC = 'C:\\COMMAND.COM'\nPATH = 'C:\\QZ'\n"
+         "[bios]\nmouse = false\n[drives]\nC = { path = \"C\" }\n"
+         "[program]\npath = 'C:\\QZ\\QZ.EXE'\n";
+  std::ofstream(qz / "QZ.EXE", std::ios::binary) << infected;
+  std::filesystem::permissions(qz / "QZ.EXE", std::filesystem::perms::owner_all);
+
+  const int status = runOnTerminal(
+      {(qz / "QZ.EXE").string(), "--machine", (machine.path() / "machine.toml").string()},
+      machine.path());
+
+  EXPECT_EQ(status, 1);
+  std::ifstream program(qz / "QZ.EXE", std::ios::binary);
+  const std::string after{std::istreambuf_iterator<char>(program), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(after.size(), p.bytes.size());
+  EXPECT_TRUE(after == p.bytes) << "not restored byte for byte";
+  std::ifstream virCode(machine.path() / "C" / "VIR-CODE", std::ios::binary);
+  const std::string saved{std::istreambuf_iterator<char>(virCode), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(saved == infected.substr(0, 28) + foreignCode(3000)) << "VIR-CODE";
+  EXPECT_TRUE((std::filesystem::status(qz / "QZ.EXE").permissions() &
+               std::filesystem::perms::owner_exec) != std::filesystem::perms::none)
+      << "the restored program must still run";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/dos_types.hpp"
 #include "selfcheck/program_files.hpp"
 #include "selfcheck/program_image.hpp"
+#include "selfcheck/repair.hpp"
 #include "selfcheck/self_check.hpp"
 #include "ui/input.hpp"
 
@@ -134,6 +135,8 @@ TEST(SelfCheckRepair, TooLittleHeapWritesNoVirCodeButRestores) {
   EXPECT_TRUE(tm.readFile("C:\\QZ\\QZ.EXE") == p.bytes);
 }
 
+// The repaired file is the same file: its attributes stay, and the archive bit is set as
+// after any write (a backup taken before holds the infected file).
 TEST(SelfCheckRepair, RepairedFileKeepsItsAttributes) {
   const ProgramFile p = mzProgram(9216);
   TestMachine tm;
@@ -146,8 +149,40 @@ TEST(SelfCheckRepair, RepairedFileKeepsItsAttributes) {
 
   std::uint8_t after = 0xFF;
   EXPECT_EQ(tm.pc().dos.getAttr("C:\\QZ\\QZ.EXE", after), 0);
-  EXPECT_EQ(after, attributes);
+  EXPECT_EQ(after, attributes | platform::dos_attr::kArchive);
   EXPECT_TRUE(tm.readFile("C:\\QZ\\QZ.EXE") == p.bytes);
+}
+
+}  // namespace
+}  // namespace qz::test
+
+namespace qz::test {
+namespace {
+
+// The last resort when the repaired image cannot be written over the program file: the
+// image file takes the program file's place, or, when that cannot be done, everything keeps
+// its name.
+TEST(SelfCheckRepair, ImageTakesTheProgramFilesPlaceOrNothingMoves) {
+  for (const bool imagePresent : {true, false}) {
+    TestMachine tm;
+    tm.writeFile("C:\\QZ\\QZ", "part-written");
+    if (imagePresent) tm.writeFile("C:\\QZ\\QZ.$$$", "repaired");
+    Shell& sh = tm.shell();
+    sh.self.fileName = "C:\\QZ\\QZ";
+
+    const bool ok =
+        selfcheck::replaceProgramFile(sh, "C:\\QZ\\QZ.$$$", platform::dos_attr::kSystem);
+
+    EXPECT_EQ(ok, imagePresent);
+    EXPECT_EQ(tm.readFile("C:\\QZ\\QZ"), imagePresent ? "repaired" : "part-written");
+    EXPECT_FALSE(tm.exists("C:\\QZ\\QZ.$$$"));
+    EXPECT_FALSE(tm.exists("C:\\QZ\\QZ.$$O"));
+    if (imagePresent) {
+      std::uint8_t attributes = 0;
+      EXPECT_EQ(tm.pc().dos.getAttr("C:\\QZ\\QZ", attributes), 0);
+      EXPECT_EQ(attributes, platform::dos_attr::kSystem | platform::dos_attr::kArchive);
+    }
+  }
 }
 
 }  // namespace

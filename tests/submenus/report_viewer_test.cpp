@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"centreClickPagesUp", 100, {keys::kPgDn, keys::kPgDn, keys::kCentreButton},
                    "line 17"},
         PagingCase{"homeAfterEnd", 100, {keys::kEnd, keys::kHome}, "line 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Viewer, SeventeenLinesFillOnePage) {
   test::TestMachine tm;

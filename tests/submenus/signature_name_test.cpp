@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "SIG=OK.KWD\r\n\x1A", true},
         NameCase{"unchangedNameLeavesIniAlone", "SIG=SAME.KWD\r\n", {"same.kwd"}, "SAME.KWD",
                  "SIG=SAME.KWD\r\n", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(NameDialog, AnExistingFileOfThatNameInTheRootIsLeftAlone) {
   test::TestMachine tm;

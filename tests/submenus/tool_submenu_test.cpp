@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"method1", 4, '1', true, true, " - C:\\DOS/M1"},
                       EntryCase{"method2", 4, '2', true, true, " - C:\\DOS/M2"},
                       EntryCase{"method3", 4, '3', true, false, " - C:\\DOS/M3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Submenu, DecliningTheQuestionRunsNothingAndLeavesWithEsc) {
   test::TestMachine tm;
@@ -103,11 +103,12 @@ TEST(Submenu, AClickHighlightsAndASecondClickRuns) {
   tm.click(8, 17);  // Delete
   auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
   EXPECT_TRUE(r.scriptExhausted);
-  EXPECT_EQ(tm.attrAt(8, 17), 0x70);
+  EXPECT_EQ(tm.attrAt(10, 17), 0x70);  // highlighted (column 8 holds the mouse cursor)
   EXPECT_TRUE(tm.children.empty());
-  tm.click(8, 17).keys("y").key(keys::kEnter);
+  tm.click(8, 17).click(8, 17).keys("y").key(keys::kEnter);
   tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
   ASSERT_EQ(tm.children.size(), 1u);
+  EXPECT_EQ(tm.children[0].commandTail, " \\/D");
 }
 
 TEST(Submenu, CtrlLetterForTheSameOrAMissingDriveDoesNothing) {
@@ -133,15 +134,29 @@ TEST(Submenu, AltHRunsTheComparerAndComesBackToTheItem) {
   EXPECT_EQ(tm.shell().st.selectedItem, 4);
 }
 
+// Sees the screen while a timed notice is up.
+class WatchedMachine : public test::TestMachine {
+ public:
+  std::string row9;
+  void delay(std::uint32_t ms) override {
+    if (rowText(9).find("Glazeon") != std::string::npos) row9 = rowText(9);
+    TestMachine::delay(ms);
+  }
+};
+
 TEST(Submenu, CtrlF9TogglesGlazeonAndShowsItsState) {
-  test::TestMachine tm;
+  WatchedMachine tm;
   test::bringUpToolkit(tm);
   tm.shell().st.selectedItem = 4;
   tm.shell().st.glazeonMode = false;
   tm.key(keys::kCtrlF9);
   tm.run([](Shell& sh) { scannerSubmenu(sh); });
   EXPECT_TRUE(tm.shell().st.glazeonMode);
-  EXPECT_NE(tm.rowText(9).find("Glazeon ON"), std::string::npos);
+  EXPECT_NE(tm.row9.find("Glazeon ON"), std::string::npos);
+  tm.key(keys::kCtrlF9);
+  tm.run([](Shell& sh) { scannerSubmenu(sh); });
+  EXPECT_FALSE(tm.shell().st.glazeonMode);
+  EXPECT_NE(tm.row9.find("Glazeon OFF"), std::string::npos);
 }
 
 TEST(Submenu, HomeGoesBackToTheMainMenu) {

@@ -63,21 +63,38 @@ std::uint16_t Dos::Impl::locate(const DosPath& path, DosTarget& out) {
   if (path.error) return path.error;
   DosDrive* d = drive(path.drive);
   if (!d) return dos_error::kInvalidDrive;
-  int err = 0;
-  std::string hostFolder = d->root;
-  auto folder = d->folders.get(hostFolder, err);
-  if (!folder) return dos_error::kNotReady;
+  // First try: folders on the way are taken as checked within the last half second, the
+  // folder that holds the last component is checked now. Any failure, and a last folder that
+  // is not the one cached for its path (something on the way was replaced), sends the call
+  // down the way again with every folder checked.
+  bool replaced = false;
+  const std::uint16_t err = follow(*d, path, false, out, replaced);
+  if (err == dos_error::kNone && !replaced) return err;
+  return follow(*d, path, true, out, replaced);
+}
 
+std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out,
+                                bool& replaced) {
   const auto& parts = path.components;
+  const std::size_t folders = parts.empty() ? 1 : parts.size();  // root included
+  int err = 0;
+  std::string hostFolder = d.root;
+  auto fetch = [&](std::size_t index) {
+    if (checkAll || index + 1 == folders) return d.folders.get(hostFolder, err, &replaced);
+    bool checked = false;
+    return d.folders.recent(hostFolder, err, checked);
+  };
+  auto folder = fetch(0);
+  if (!folder) return dos_error::kNotReady;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const HostEntry* e = folder->find(parts[i]);
     if (!e || !e->isDir) return dos_error::kPathNotFound;
     hostFolder += "/";
     hostFolder += e->hostName;
-    folder = d->folders.get(hostFolder, err);
+    folder = fetch(i + 1);
     if (!folder) return dos_error::kPathNotFound;
   }
-  out.drive = d;
+  out.drive = &d;
   out.path = path;
   out.folderHost = std::move(hostFolder);
   out.folder = std::move(folder);

@@ -75,6 +75,8 @@ struct Dos::Impl {
   // Follows a parsed path to the host. Errors: 21 when the drive's folder is absent, 3 when a
   // folder on the way is missing.
   std::uint16_t locate(const DosPath& path, DosTarget& out);
+  std::uint16_t follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out,
+                       bool& replaced);
   // Parses and follows (errors of both, wildcards allowed in the last component if asked).
   std::uint16_t locate(std::string_view text, bool wildcards, DosTarget& out);
 

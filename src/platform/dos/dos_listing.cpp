@@ -18,6 +18,8 @@ namespace {
 // A listing read less than this long after the folder's last change is not used again:
 // host time stamps advance in clock ticks, so a later change could carry the same stamp.
 constexpr long long kRacyWindowNs = 50'000'000;
+// How long a checked listing may serve for the folders on the way to another one.
+constexpr long long kTrustedForNs = 500'000'000;
 // Folders kept at most; beyond it the cache starts afresh.
 constexpr std::size_t kMaxCachedFolders = 50'000;
 
@@ -31,6 +33,12 @@ bool isRacy(const timespec& mtime) {
   const long long diff = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000LL +
                          (now.tv_nsec - mtime.tv_nsec);
   return diff < kRacyWindowNs;
+}
+
+long long monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
 std::string realPathOf(const std::string& path) {
@@ -143,22 +151,25 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
   return listing;
 }
 
-std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPath, int& err) {
+std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPath, int& err,
+                                                     bool* identityChanged) {
+  if (identityChanged) *identityChanged = false;
   struct stat st{};
-  if (::stat(hostPath.c_str(), &st) != 0) {
-    err = errno;
+  const bool found = ::stat(hostPath.c_str(), &st) == 0;
+  if (!found || !S_ISDIR(st.st_mode)) {
+    err = found ? ENOTDIR : errno;
+    if (identityChanged) *identityChanged = folders_.count(hostPath) != 0;
     folders_.erase(hostPath);
     return nullptr;
   }
-  if (!S_ISDIR(st.st_mode)) {
-    err = ENOTDIR;
-    folders_.erase(hostPath);
-    return nullptr;
-  }
+  const long long now = monotonicNs();
   if (auto it = folders_.find(hostPath); it != folders_.end()) {
-    const auto& l = *it->second;
-    if (!l.racy && l.dev == st.st_dev && l.ino == st.st_ino && sameTime(l.mtime, st.st_mtim)) {
-      return it->second;
+    const auto& l = *it->second.listing;
+    const bool sameFolder = l.dev == st.st_dev && l.ino == st.st_ino;
+    if (identityChanged) *identityChanged = !sameFolder;
+    if (sameFolder && !l.racy && sameTime(l.mtime, st.st_mtim)) {
+      it->second.checkedAtNs = now;
+      return it->second.listing;
     }
   }
   auto fresh = readFolder(hostPath, root_, attributes_, err);
@@ -167,8 +178,20 @@ std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPat
     return nullptr;
   }
   if (folders_.size() >= kMaxCachedFolders) folders_.clear();
-  folders_[hostPath] = fresh;
+  folders_[hostPath] = Cached{fresh, now};
   return fresh;
+}
+
+std::shared_ptr<const FolderListing> FolderCache::recent(const std::string& hostPath, int& err,
+                                                        bool& checked) {
+  if (auto it = folders_.find(hostPath); it != folders_.end()) {
+    if (!it->second.listing->racy && monotonicNs() - it->second.checkedAtNs < kTrustedForNs) {
+      checked = false;
+      return it->second.listing;
+    }
+  }
+  checked = true;
+  return get(hostPath, err);
 }
 
 void FolderCache::dropTree(const std::string& hostPath) {

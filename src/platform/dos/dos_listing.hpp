@@ -5,6 +5,10 @@
 // modification time (nanoseconds), device and inode are unchanged, and never when it was
 // read so soon after the folder's last change that a further change could share its time
 // stamp; the layer drops a folder's listing whenever it writes there itself.
+//
+// Folders on the way to the one a call works in need not be checked on every call: a
+// listing checked less than half a second ago may be used for them as it is (see
+// Dos::Impl::locate for how that stays safe).
 
 #include <sys/stat.h>
 
@@ -57,16 +61,27 @@ class FolderCache {
       : root_(std::move(driveRoot)), attributes_(attributes) {}
 
   // The current listing of a folder of this drive (err set and null when it is missing).
-  std::shared_ptr<const FolderListing> get(const std::string& hostPath, int& err);
+  // identityChanged tells that a cached listing of this path was of another folder (other
+  // device or inode).
+  std::shared_ptr<const FolderListing> get(const std::string& hostPath, int& err,
+                                           bool* identityChanged = nullptr);
+  // The listing as checked within the last half second, else as get() finds it. checked
+  // tells whether it was checked just now.
+  std::shared_ptr<const FolderListing> recent(const std::string& hostPath, int& err,
+                                              bool& checked);
   void drop(const std::string& hostPath) { folders_.erase(hostPath); }
   // Drops a folder and everything cached below it.
   void dropTree(const std::string& hostPath);
   void clear() { folders_.clear(); }
 
  private:
+  struct Cached {
+    std::shared_ptr<const FolderListing> listing;
+    long long checkedAtNs = 0;  // monotonic clock
+  };
   std::string root_;
   DosAttributeStore& attributes_;
-  std::unordered_map<std::string, std::shared_ptr<const FolderListing>> folders_;
+  std::unordered_map<std::string, Cached> folders_;
 };
 
 }  // namespace qz::platform

@@ -10,7 +10,7 @@ std::string infectAppendedSample(std::string_view comProgram) {
   }
   const std::size_t size = comProgram.size();
   std::string body;
-  body += std::string("\xE8\x00\x00\x5E", 4);     // call next / pop si: where am I
+  body += std::string("\xE8\x00\x00\x5E", 4);      // call next / pop si: where am I
   body += "QZ-TEST-APPENDED-SAMPLE";               // marker, 23 bytes (offsets 4 to 26)
   body += std::string(comProgram.substr(0, 3));    // the overwritten bytes (offset 27)
   body += std::string("\xB8\x00\x4C\xCD\x21", 5);  // mov ax,4C00h / int 21h: just end

@@ -12,7 +12,8 @@ constexpr std::string_view kEicar =
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -228,7 +229,8 @@ bool finish(Signature& sig, std::string& error) {
   }
   const Fragment& af = sig.fragments[sig.anchorFragment];
   sig.anchor.clear();
-  for (std::size_t i = 0; i < best; ++i) sig.anchor.push_back(static_cast<char>(af.slots[sig.anchorOffset + i].value));
+  for (std::size_t i = 0; i < best; ++i)
+    sig.anchor.push_back(static_cast<char>(af.slots[sig.anchorOffset + i].value));
   std::size_t before = sig.anchorOffset;
   for (std::size_t f = 0; f < sig.anchorFragment; ++f) {
     before += sig.fragments[f].slots.size() + sig.fragments[f + 1].gapMax;
@@ -292,7 +294,8 @@ std::optional<Signature> parseSignatureLine(std::string_view line, std::string& 
   return sig;
 }
 
-std::vector<Signature> parseDefinitions(std::string_view text, std::vector<DefinitionError>& errors) {
+std::vector<Signature> parseDefinitions(std::string_view text,
+                                        std::vector<DefinitionError>& errors) {
   std::vector<Signature> out;
   std::size_t start = 0;
   std::size_t number = 0;
@@ -317,7 +320,9 @@ std::vector<Signature> parseDefinitions(std::string_view text, std::vector<Defin
   return out;
 }
 
-std::string_view eicarTestString() { return kEicar; }
+std::string_view eicarTestString() {
+  return kEicar;
+}
 
 std::vector<Signature> builtinSignatures() {
   std::vector<Signature> sigs;

@@ -79,7 +79,8 @@ struct DefinitionError {
 };
 
 // Parses a whole definitions text; valid lines become signatures, the others errors.
-std::vector<Signature> parseDefinitions(std::string_view text, std::vector<DefinitionError>& errors);
+std::vector<Signature> parseDefinitions(std::string_view text,
+                                        std::vector<DefinitionError>& errors);
 
 // The signatures built into the scanner: the standard anti-virus test file and the demo
 // machine's sample infections.

@@ -1,0 +1,70 @@
+#include "platform/dos.hpp"
+#include "tools/common/integrity_ini.hpp"
+#include "tools/common/safe_write.hpp"
+#include "tools/common/tool_args.hpp"
+#include "tools/qzscan/qzscan.hpp"
+
+namespace qz::tools::qzscan {
+
+std::optional<ScanOptions> parseScanOptions(std::string_view commandTail) {
+  const std::optional<ToolArgs> args = parseToolArgs(commandTail);
+  if (!args || !args->words.empty()) return std::nullopt;
+  ScanOptions options;
+  options.subdirectory = args->subdirectory;
+  options.path = args->path;
+  static const std::pair<const char*, Mode> kOptions[] = {
+      {"", Mode::Scan},       {"/R", Mode::Remove},   {"/D", Mode::Delete},
+      {"/M1", Mode::Method1}, {"/M2", Mode::Method2}, {"/M3", Mode::Method3}};
+  for (const auto& [text, mode] : kOptions) {
+    if (args->option == text) {
+      options.mode = mode;
+      return options;
+    }
+  }
+  return std::nullopt;
+}
+
+const char* modeName(Mode mode) {
+  switch (mode) {
+    case Mode::Scan:
+      return "Scan";
+    case Mode::Remove:
+      return "Remove";
+    case Mode::Delete:
+      return "Delete";
+    case Mode::Method1:
+      return "Method 1";
+    case Mode::Method2:
+      return "Method 2";
+    case Mode::Method3:
+      return "Method 3";
+  }
+  return "";
+}
+
+std::vector<Signature> loadScanSignatures(platform::Dos& dos, std::string_view programPath,
+                                          std::vector<std::string>& messages) {
+  std::vector<Signature> signatures = builtinSignatures();
+  const std::string dir = programDirectory(dos, programPath);
+  if (dir.empty()) return signatures;
+  const std::string path = dir + kDefinitionsName;
+  std::string text;
+  const std::uint16_t e = readWholeFile(dos, path, text);
+  if (e == platform::dos_error::kFileNotFound || e == platform::dos_error::kPathNotFound) {
+    return signatures;
+  }
+  if (e) {
+    messages.push_back(path + ": cannot be read (DOS error " + std::to_string(e) + ")");
+    return signatures;
+  }
+  std::vector<DefinitionError> errors;
+  std::vector<Signature> added = parseDefinitions(text, errors);
+  for (const DefinitionError& err : errors) {
+    messages.push_back(path + " line " + std::to_string(err.line) + ": " + err.message +
+                       " (line ignored)");
+  }
+  for (Signature& s : added) signatures.push_back(std::move(s));
+  return signatures;
+}
+
+}  // namespace qz::tools::qzscan

@@ -1,0 +1,212 @@
+// QZSCAN.EXE: each mode on a test machine, the report, VIR-CODE and the definitions file.
+#include <gtest/gtest.h>
+
+#include "tool_fixture.hpp"
+#include "tools/qzscan/sample_infections.hpp"
+#include "tools/qzscan/scan_signature.hpp"
+
+namespace qz::tools::test {
+namespace {
+
+class Qzscan : public ToolFixture {
+ public:
+  std::string greet = comProgram("Greetings!");
+  std::string timer = mzProgram(2048, 11);
+  std::string clean = comProgram("Nothing to see.");
+  std::string eicar = std::string(qzscan::eicarTestString());
+
+  void SetUp() override {
+    put("C:\\SAMPLES\\GREET.COM", qzscan::infectAppendedSample(greet));
+    put("C:\\SAMPLES\\TIMER.EXE", qzscan::infectPrependedSample(timer));
+    put("C:\\SAMPLES\\CLEAN.COM", clean);
+    put("C:\\EICAR\\EICAR.COM", eicar);
+  }
+  // The programs as they were before the infections, secured by the integrity checker.
+  void secureCleanSamples() {
+    const std::string greetNow = file("C:\\SAMPLES\\GREET.COM");
+    const std::string timerNow = file("C:\\SAMPLES\\TIMER.EXE");
+    put("C:\\SAMPLES\\GREET.COM", greet);
+    put("C:\\SAMPLES\\TIMER.EXE", timer);
+    ASSERT_EQ(qzb(" - C:\\SAMPLES/S"), qzb::kExitClean);
+    put("C:\\SAMPLES\\GREET.COM", greetNow, 1700000000);
+    put("C:\\SAMPLES\\TIMER.EXE", timerNow, 1700000000);
+  }
+  std::string report() { return file("C:\\QZSCAN.RPT"); }
+  bool reported(const std::string& line) {
+    return report().find(line + "\r\n") != std::string::npos;
+  }
+};
+
+TEST_F(Qzscan, ScanReportsEveryInfectedFileAndChangesNothing) {
+  EXPECT_EQ(qzscan(" C:\\"), qzscan::kExitFound);
+  EXPECT_TRUE(reported("C:\\SAMPLES\\GREET.COM  infected: QZ-Test.Append")) << report();
+  EXPECT_TRUE(reported("C:\\SAMPLES\\TIMER.EXE  infected: QZ-Test.Prepend"));
+  EXPECT_TRUE(reported("C:\\EICAR\\EICAR.COM  infected: EICAR-Test-File"));
+  EXPECT_EQ(report().find("CLEAN.COM"), std::string::npos);
+  EXPECT_TRUE(reported("Summary: directories: 4, files: 4, infected: 3, unreadable: 0"))
+      << report();
+  EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), qzscan::infectAppendedSample(greet));
+  const std::string r = report();
+  EXPECT_EQ(r.rfind("QZSCAN scanner report\r\nDate: 2026-12-12  Time: 10:00:00\r\n"
+                    "Program: C:\\QZ\\QZSCAN.EXE  Mode: Scan  Path: C:\\\r\nSignatures: 3 (0 from "
+                    "QZSCAN.DEF)\r\n",
+                    0),
+            0u)
+      << r;
+  EXPECT_NE(tm.stdoutText.find("Summary: directories: 4, files: 4, infected: 3"),
+            std::string::npos);
+}
+
+TEST_F(Qzscan, CleanTreeGivesStatus0) {
+  EXPECT_EQ(qzscan(" - C:\\QZ"), qzscan::kExitClean);
+  EXPECT_TRUE(reported("Summary: directories: 1, files: 1, infected: 0, unreadable: 0"))
+      << report();
+}
+
+TEST_F(Qzscan, RemoveFollowsTheRecipesAndLeavesWhatHasNone) {
+  EXPECT_EQ(qzscan(" C:\\/R"), qzscan::kExitFound);
+  EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greet);
+  EXPECT_EQ(file("C:\\SAMPLES\\TIMER.EXE"), timer);
+  EXPECT_EQ(file("C:\\EICAR\\EICAR.COM"), eicar);
+  EXPECT_TRUE(reported("C:\\SAMPLES\\GREET.COM  infected: QZ-Test.Append - removed")) << report();
+  EXPECT_TRUE(
+      reported("C:\\EICAR\\EICAR.COM  infected: EICAR-Test-File - not removed: no removal "
+               "recipe for EICAR-Test-File (use Delete, or Method 1 after QZB /S)"));
+  EXPECT_NE(report().find("disinfected: 2, not cleaned: 1"), std::string::npos);
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES"), qzscan::kExitClean);
+}
+
+TEST_F(Qzscan, RemoveSaysWhetherTheResultIsTheSecuredProgram) {
+  secureCleanSamples();
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/R"), qzscan::kExitFound);
+  EXPECT_TRUE(
+      reported("C:\\SAMPLES\\GREET.COM  infected: QZ-Test.Append - removed (identical to "
+               "the secured program)"))
+      << report();
+}
+
+TEST_F(Qzscan, DeleteDeletesInfectedFilesOnly) {
+  tm.pc().dos.setAttr("C:\\EICAR\\EICAR.COM", platform::dos_attr::kReadOnly);
+  EXPECT_EQ(qzscan(" C:\\/D"), qzscan::kExitFound);
+  EXPECT_FALSE(has("C:\\SAMPLES\\GREET.COM"));
+  EXPECT_FALSE(has("C:\\SAMPLES\\TIMER.EXE"));
+  EXPECT_FALSE(has("C:\\EICAR\\EICAR.COM"));
+  EXPECT_TRUE(has("C:\\SAMPLES\\CLEAN.COM"));
+  EXPECT_TRUE(reported("C:\\EICAR\\EICAR.COM  infected: EICAR-Test-File - deleted"));
+}
+
+TEST_F(Qzscan, Method1RepairsFromTheIntegrityCheckersData) {
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M1"), qzscan::kExitFound);
+  EXPECT_TRUE(
+      reported("C:\\SAMPLES\\GREET.COM  infected: QZ-Test.Append - not repaired: no "
+               "integrity data (secure the directory with QZB first)"))
+      << report();
+  EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), qzscan::infectAppendedSample(greet));
+
+  secureCleanSamples();
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M1"), qzscan::kExitFound);
+  EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greet);
+  EXPECT_EQ(file("C:\\SAMPLES\\TIMER.EXE"), timer);
+  EXPECT_TRUE(
+      reported("C:\\SAMPLES\\TIMER.EXE  infected: QZ-Test.Prepend - repaired: prepended "
+               "code removed (512 bytes)"))
+      << report();
+  EXPECT_FALSE(has("C:\\QZSAVE"));  // Method 1 keeps no copies
+  EXPECT_EQ(qzb(" - C:\\SAMPLES"), qzb::kExitClean) << file("C:\\QZB.RPT");
+}
+
+TEST_F(Qzscan, Method2KeepsCopiesAndMethod3PutsThemBack) {
+  secureCleanSamples();
+  const std::string greetInfected = file("C:\\SAMPLES\\GREET.COM");
+  const std::string timerInfected = file("C:\\SAMPLES\\TIMER.EXE");
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M2"), qzscan::kExitFound);
+  EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greet);
+  EXPECT_EQ(file("C:\\SAMPLES\\TIMER.EXE"), timer);
+  EXPECT_TRUE(
+      reported("C:\\SAMPLES\\GREET.COM  infected: QZ-Test.Append - repaired: appended code "
+               "removed (48 bytes), copy kept as C:\\QZSAVE\\00000001.SAV"))
+      << report();
+  EXPECT_NE(report().find("repaired: 2, copies kept: 2"), std::string::npos);
+  // A later scan of the whole drive does not count the kept copies.
+  EXPECT_EQ(qzscan(" C:\\"), qzscan::kExitFound);
+  EXPECT_NE(report().find("infected: 1,"), std::string::npos) << report();
+
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M3"), qzscan::kExitClean);
+  EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greetInfected);
+  EXPECT_EQ(file("C:\\SAMPLES\\TIMER.EXE"), timerInfected);
+  EXPECT_TRUE(reported("C:\\SAMPLES\\TIMER.EXE  put back as it was before Method 2")) << report();
+  EXPECT_FALSE(has("C:\\QZSAVE"));
+  // The date and time of the infected files come back too.
+  EXPECT_EQ(qzb(" - C:\\SAMPLES"), qzb::kExitFound);
+  EXPECT_EQ(file("C:\\QZB.RPT").find("date and time changed"), std::string::npos);
+}
+
+TEST_F(Qzscan, Method3PutsBackOnlyCopiesBelowTheChosenDirectory) {
+  put("C:\\OTHER\\GREET.COM", qzscan::infectAppendedSample(greet));
+  secureCleanSamples();
+  put("C:\\OTHER\\GREET.COM", greet);
+  ASSERT_EQ(qzb(" - C:\\OTHER/S"), qzb::kExitClean);
+  put("C:\\OTHER\\GREET.COM", qzscan::infectAppendedSample(greet));
+  EXPECT_EQ(qzscan(" C:\\/M2"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\OTHER/M3"), qzscan::kExitClean);
+  EXPECT_EQ(file("C:\\OTHER\\GREET.COM"), qzscan::infectAppendedSample(greet));
+  EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greet);
+  EXPECT_TRUE(has("C:\\QZSAVE\\QZSAVE.LST"));
+  EXPECT_EQ(qzscan(" C:\\/M3"), qzscan::kExitClean);
+  EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), qzscan::infectAppendedSample(greet));
+  EXPECT_FALSE(has("C:\\QZSAVE"));
+}
+
+TEST_F(Qzscan, VirCodeInTheRootIsExaminedToo) {
+  put("C:\\VIR-CODE", std::string(28, 'h') + "xx" + eicar);
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES"), qzscan::kExitFound);
+  EXPECT_TRUE(reported("C:\\VIR-CODE  infected: EICAR-Test-File")) << report();
+  put("C:\\VIR-CODE", "unknown foreign code");
+  qzscan(" - C:\\SAMPLES");
+  EXPECT_TRUE(
+      reported("C:\\VIR-CODE  code cut out by the shell's self-check: no known virus in "
+               "it; keep it for analysis"))
+      << report();
+}
+
+TEST_F(Qzscan, DefinitionsFileBesideTheProgramAddsSignatures) {
+  put("C:\\QZ\\QZSCAN.DEF",
+      "; local signatures\r\nLocal.Marker | any | \"MARK\" {0-8} \"ED-BY-TEST\"\r\n"
+      "Broken | any | 12\r\n");
+  put("C:\\DATA\\NOTE.TXT", "this file is MARK...ED-BY-TEST here");
+  EXPECT_EQ(qzscan(" - C:\\DATA"), qzscan::kExitFound);
+  EXPECT_TRUE(reported("C:\\DATA\\NOTE.TXT  infected: Local.Marker")) << report();
+  EXPECT_TRUE(
+      reported("C:\\QZ\\QZSCAN.DEF line 3: the pattern needs a run of at least 4 exact "
+               "bytes (line ignored)"));
+  EXPECT_NE(report().find("Signatures: 4 (1 from QZSCAN.DEF)"), std::string::npos);
+}
+
+TEST_F(Qzscan, ArgumentTextsAndReportPlace) {
+  for (const char* tail : {"", " C:\\/M4", " C:\\/S", " C:\\ DAILY", " -"}) {
+    EXPECT_EQ(qzscan(tail), qzscan::kExitUsage) << tail;
+    EXPECT_EQ(tm.stdoutText, std::string(qzscan::kUsage) + "\r\n");
+  }
+  EXPECT_EQ(qzscan(" - C:\\MISSING"), qzscan::kExitNoWork);
+  EXPECT_TRUE(reported("Path not found: C:\\MISSING"));
+
+  tm.addDrive('S').subst = true;
+  put("S:\\EICAR.TXT", eicar);
+  EXPECT_EQ(qzscan(" S:\\"), qzscan::kExitFound);
+  EXPECT_NE(file("C:\\QZ\\QZSCAN.RPT").find("S:\\EICAR.TXT  infected: EICAR-Test-File"),
+            std::string::npos);
+  EXPECT_FALSE(has("S:\\QZSCAN.RPT"));
+}
+
+TEST_F(Qzscan, InfectedBootRecordIsReported) {
+  std::string mbr(512, '\0');
+  mbr.replace(100, eicar.size(), eicar);
+  const auto image = tm.root() / "hd0.img";
+  std::ofstream(image, std::ios::binary).write(mbr.data(), 512);
+  tm.config.hd0 = image;
+  EXPECT_EQ(qzscan(" - C:\\QZ"), qzscan::kExitFound);
+  EXPECT_TRUE(reported("Master boot record of hard disk 1  infected: EICAR-Test-File")) << report();
+}
+
+}  // namespace
+}  // namespace qz::tools::test
