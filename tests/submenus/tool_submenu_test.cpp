@@ -108,7 +108,7 @@ TEST(Submenu, AClickHighlightsAndASecondClickRuns) {
   tm.click(8, 17).click(8, 17).keys("y").key(keys::kEnter);
   tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
   ASSERT_EQ(tm.children.size(), 1u);
-  EXPECT_EQ(tm.children[0].commandTail, " \\/D");
+  EXPECT_EQ(tm.children[0].commandTail, " /D");  // no directory chosen yet
 }
 
 TEST(Submenu, CtrlLetterForTheSameOrAMissingDriveDoesNothing) {
