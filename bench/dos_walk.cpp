@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,11 +50,12 @@ class BenchHost : public qz::platform::HostPort {
   qz::platform::ChildResult runChild(const qz::platform::ChildRequest&) override { return {}; }
 };
 
-// A breadth-first tree: every folder gets up to fanOut subfolders until count exist.
+// A breadth-first tree: every folder gets up to fanOut subfolders until count exist, and
+// every folder holds the given number of empty files.
 void buildTree(const fs::path& top, int count, int fanOut, int files) {
   std::deque<fs::path> queue{top};
   int made = 0;
-  while (!queue.empty() && made < count) {
+  while (!queue.empty()) {
     const fs::path parent = queue.front();
     queue.pop_front();
     for (int f = 0; f < files; ++f) {
@@ -69,7 +71,27 @@ void buildTree(const fs::path& top, int count, int fanOut, int files) {
   }
 }
 
-double findMs(const fs::path& top) {
+struct Timing {
+  double wallMs = 1e18;
+  double cpuMs = 1e18;  // user and system time: steadier than wall time on a busy machine
+  void keepBest(double wall, double cpu) {
+    wallMs = std::min(wallMs, wall);
+    cpuMs = std::min(cpuMs, cpu);
+  }
+};
+
+double cpuMsOf(const rusage& r) {
+  return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 +
+         (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+double selfCpuMs() {
+  rusage r{};
+  ::getrusage(RUSAGE_SELF, &r);
+  return cpuMsOf(r);
+}
+
+void timeFind(const fs::path& top, Timing& t) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -83,10 +105,11 @@ double findMs(const fs::path& top) {
     std::exit(1);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   const auto end = Clock::now();
   posix_spawn_file_actions_destroy(&actions);
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  t.keepBest(std::chrono::duration<double, std::milli>(end - start).count(), cpuMsOf(usage));
 }
 
 // The walk as the drive selection runs it (levels 1 to 20, the network system-path test on
@@ -166,32 +189,38 @@ int main(int argc, char** argv) {
   config.drives['C'] = c;
   BenchHost host;
 
-  findMs(drive);  // warm the host's caches for both contenders
-  double find = 1e9;
-  for (int i = 0; i < 3; ++i) find = std::min(find, findMs(drive));
+  Timing find;
+  timeFind(drive, find);  // warms the host's caches for both contenders
+  find = Timing{};
+  for (int i = 0; i < 5; ++i) timeFind(drive, find);
 
-  // A fresh layer each time: the walk pays for reading every listing once.
-  double cold = 1e9;
-  double warm = 1e9;
+  // A fresh layer each time: the cold walk pays for reading every listing once.
+  Timing cold;
+  Timing warm;
   int entered = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     qz::platform::Runtime runtime;
     Dos dos(config, host, runtime);
-    auto start = Clock::now();
-    entered = walk(dos, runtime, "C:\\");
-    cold = std::min(cold, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    start = Clock::now();
-    walk(dos, runtime, "C:\\");
-    warm = std::min(warm, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    for (Timing* t : {&cold, &warm}) {
+      const auto start = Clock::now();
+      const double cpu = selfCpuMs();
+      entered = walk(dos, runtime, "C:\\");
+      t->keepBest(std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                  selfCpuMs() - cpu);
+    }
   }
   std::error_code ec;
   fs::remove_all(top, ec);
 
-  const double ratio = cold / find;
-  std::printf("tree: %d directories (fan-out %d, %d files each)\n", count, fanOut, files);
-  std::printf("find -type d:        %8.1f ms\n", find);
-  std::printf("DOS walk, cold layer: %7.1f ms  (%d directories entered)\n", cold, entered);
-  std::printf("DOS walk, warm layer: %7.1f ms\n", warm);
-  std::printf("ratio (cold walk / find): %.2f  (goal <= 3: %s)\n", ratio, ratio <= 3.0 ? "met" : "missed");
+  std::printf("tree: %d directories (fan-out %d, %d files each); best of 5 runs\n", count, fanOut,
+              files);
+  std::printf("                       wall ms    cpu ms\n");
+  std::printf("find -type d          %8.1f  %8.1f\n", find.wallMs, find.cpuMs);
+  std::printf("DOS walk, cold layer  %8.1f  %8.1f   (%d directories entered)\n", cold.wallMs,
+              cold.cpuMs, entered);
+  std::printf("DOS walk, warm layer  %8.1f  %8.1f\n", warm.wallMs, warm.cpuMs);
+  const double ratio = cold.wallMs / find.wallMs;
+  std::printf("ratio cold walk / find: %.2f wall, %.2f cpu  (goal <= 3: %s)\n", ratio,
+              cold.cpuMs / find.cpuMs, ratio <= 3.0 ? "met" : "missed");
   return entered == count + 1 ? 0 : 1;
 }

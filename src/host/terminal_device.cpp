@@ -143,7 +143,7 @@ void TerminalDevice::enter() {
   g_saved.fd = fd_;
   g_saved.modes = saved;
   termios raw = rawModes(saved);
-  tcsetattr(fd_, TCSAFLUSH, &raw);
+  tcsetattr(fd_, TCSANOW, &raw);
   keepStderrAside();
   g_saved.entered = 1;
   write(kEnter);
@@ -154,7 +154,7 @@ void TerminalDevice::reenter() {
     termios current;
     if (tcgetattr(fd_, &current) == 0) g_saved.modes = current;
     termios raw = rawModes(g_saved.modes);
-    tcsetattr(fd_, TCSAFLUSH, &raw);
+    tcsetattr(fd_, TCSANOW, &raw);
     keepStderrAside();
     g_saved.entered = 1;
   } else {

@@ -152,6 +152,8 @@ void selectDrive(Shell& sh, std::uint8_t autoAccept) {
           }
           if (mouseInBox(sh, 3, 3, 3 * highest + 2, 3)) {
             const int column = mouseColumn(sh);
+            // The backup and restore bar offers partitions only: A and B take no click.
+            if ((column - 3) / 3 + 1 < lowest) break;
             if (column / 3 != index) {
               index = (column - 3) / 3 + 1;
               drawDriveBar(sh, letterOf(index));

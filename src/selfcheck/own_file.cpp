@@ -56,8 +56,8 @@ void readValuesForExport(Shell& sh) {
 
   if (dos.open(s.ownPath, selfcheck::readOnlyMode(sh), handle) == 0) {
     dos.fileSize(handle, s.exportFileSize);
-    const auto place =
-        selfref::imageWordPlaceOf(s.currentHeader, s.exportFileSize, selfcheck::readerOf(sh, handle));
+    const auto place = selfref::imageWordPlaceOf(s.currentHeader, s.exportFileSize,
+                                                 selfcheck::readerOf(sh, handle));
     s.exportPlacement = place.placement;
     s.exportImageWord = selfcheck::readWordAt(sh, handle, place.offset).value_or(0);
     dos.close(handle);
@@ -80,7 +80,8 @@ void checkOwnFileAndCompanion(Shell& sh) {
 
   if (!s.ownPath.empty()) {
     const std::string stem = selfcheck::withoutLastThree(s.ownPath);
-    if (fileExists(sh, stem + "COM")) warn(sh, "Warning! A companion virus to this program was found!");
+    if (fileExists(sh, stem + "COM"))
+      warn(sh, "Warning! A companion virus to this program was found!");
     s.ownPath = stem + "EXE";
     readValuesForExport(sh);
   }
@@ -93,7 +94,8 @@ void checkOwnFileAndCompanion(Shell& sh) {
 void exportReference(Shell& sh) {
   auto& s = sh.self;
   auto& dos = sh.pc.dos;
-  const std::string text = selfref::exportText(s.currentHeader, s.exportImageWord, s.exportPlacement);
+  const std::string text =
+      selfref::exportText(s.currentHeader, s.exportImageWord, s.exportPlacement);
   std::uint16_t handle = 0;
   if (dos.create(kExportFileName, 0, handle) == 0) {
     selfcheck::writeAll(sh, handle, reinterpret_cast<const std::uint8_t*>(text.data()),

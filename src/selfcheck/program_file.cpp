@@ -8,7 +8,9 @@ namespace qz::selfcheck {
 
 namespace mode = platform::dos_mode;
 
-std::uint8_t readWriteMode(const Shell& sh) { return sh.st.defaultFileMode; }
+std::uint8_t readWriteMode(const Shell& sh) {
+  return sh.st.defaultFileMode;
+}
 
 std::uint8_t readOnlyMode(const Shell& sh) {
   return static_cast<std::uint8_t>((sh.st.defaultFileMode & 0xF0) | mode::kRead);
@@ -43,8 +45,7 @@ bool copyRange(Shell& sh, std::uint16_t source, std::uint32_t from, std::uint32_
   if (sh.pc.dos.seek(source, from, 0, position) != 0) return false;
   std::uint32_t at = from;
   while (at < to) {
-    const auto want =
-        static_cast<std::uint32_t>(std::min<std::size_t>(buffer.size(), to - at));
+    const auto want = static_cast<std::uint32_t>(std::min<std::size_t>(buffer.size(), to - at));
     std::uint32_t got = 0;
     if (sh.pc.dos.read(source, buffer.data(), want, got) != 0 || got == 0) return false;
     if (!writeAll(sh, target, buffer.data(), got)) return false;

@@ -8,7 +8,9 @@ namespace qz::selfref {
 
 namespace {
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 std::uint32_t le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -63,7 +65,9 @@ std::uint32_t mzSizeFromPages(std::uint16_t bytesInLastPage, std::uint16_t pages
   return (static_cast<std::uint32_t>(pages) - 1) * 512 + bytesInLastPage;
 }
 
-bool isElfHeader(const HeaderWords& header) { return header[0] == 0x457F && header[1] == 0x464C; }
+bool isElfHeader(const HeaderWords& header) {
+  return header[0] == 0x457F && header[1] == 0x464C;
+}
 
 std::optional<std::uint32_t> elfImageWordOffset(const ReadAt& read, std::uint32_t fileSize) {
   std::array<std::uint8_t, 64> eh{};

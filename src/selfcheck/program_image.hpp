@@ -25,7 +25,7 @@ using ReferenceWords = std::array<std::uint16_t, 15>;
 // Reads n bytes at a file offset; false when fewer than n bytes could be read.
 using ReadAt = std::function<bool(std::uint32_t offset, std::uint8_t* out, std::uint32_t n)>;
 
-HeaderWords headerWordsOf(const std::uint8_t* bytes);  // 28 bytes, little-endian words
+HeaderWords headerWordsOf(const std::uint8_t* bytes);             // 28 bytes, little-endian words
 void headerBytesOf(const HeaderWords& words, std::uint8_t* out);  // 28 bytes
 
 // MZ: the image word sits at header paragraphs x 16 + 1; the size comes from the pages.
@@ -72,7 +72,7 @@ struct BlockRecord {
   RecordPlacement placement;
 };
 
-BlockRecord decodeBlock(const std::uint8_t* block);             // kBlockSize bytes
+BlockRecord decodeBlock(const std::uint8_t* block);                // kBlockSize bytes
 void encodeBlock(const BlockRecord& record, std::uint8_t* block);  // keeps the marker
 
 // Offsets of every marker in a file image.

@@ -60,8 +60,7 @@ bool writeHeader(Shell& sh, std::uint16_t image, std::uint32_t imageSize) {
 }
 
 // The appended case: the header, then the file's content up to the reference size.
-bool buildAppendedImage(Shell& sh, std::uint16_t program, std::uint16_t image,
-                        std::uint32_t size) {
+bool buildAppendedImage(Shell& sh, std::uint16_t program, std::uint16_t image, std::uint32_t size) {
   platform::HeapBlock block(sh.pc.heap, kMoveBuffer);
   if (!block.ok()) return false;
   std::vector<std::uint8_t> buffer(kMoveBuffer);

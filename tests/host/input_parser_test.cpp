@@ -48,6 +48,10 @@ struct KeyCase {
   std::vector<std::uint16_t> words;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class KeyWords : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyWords, WholeAndSplit) {
@@ -167,6 +171,10 @@ struct MouseCase {
   std::string bytes;
   std::vector<MouseReport> reports;
 };
+
+void PrintTo(const MouseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MouseReports : public ::testing::TestWithParam<MouseCase> {};
 

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -58,15 +59,15 @@ class TerminalHostTest : public ::testing::Test {
 
   // Runs program(pc, host, report) in a child process on a new 80 x 25 pty. The program's
   // report lines are read back after it ended.
-  void start(const std::function<void(platform::Machine&, TerminalHost&, std::ostream&)>& program) {
+  void start(const std::function<void(platform::Machine&, TerminalHost&, std::ostream&)>& program,
+             bool jobControl = false) {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
     fs::path reportFile = dir_.path() / "report";
+    fs::path innerFile = dir_.path() / "inner";
     auto cfg = config();
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
+    auto runProgram = [&] {
       std::ofstream report(reportFile);
       report << std::unitbuf;
       {
@@ -84,6 +85,33 @@ class TerminalHostTest : public ::testing::Test {
              << "\n";
       report.close();
       _exit(0);
+    };
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0 && !jobControl) runProgram();
+    if (pid_ == 0) {
+      // A minimal job-control shell: the program runs in its own foreground process group,
+      // so a stop signal really stops it (an orphaned group would ignore it).
+      signal(SIGTTOU, SIG_IGN);
+      pid_t inner = fork();
+      if (inner == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(0, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        runProgram();
+      }
+      setpgid(inner, inner);
+      tcsetpgrp(0, inner);
+      std::ofstream(innerFile) << inner;
+      int st = 0;
+      for (;;) {
+        if (waitpid(inner, &st, WUNTRACED) != inner) _exit(1);
+        if (WIFSTOPPED(st)) {
+          std::ofstream(innerFile.string() + ".stopped") << 1;
+          continue;
+        }
+        _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 1);
+      }
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   }
@@ -284,7 +312,7 @@ TEST_F(TerminalHostTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
   small.ws_col = 60;
   ioctl(master_, TIOCSWINSZ, &small);
   std::size_t mark = output_.size();
-  ASSERT_TRUE(waitFor("Please make it larger", mark)) << output_.substr(mark);
+  ASSERT_TRUE(waitFor("QZ needs 80 x 25", mark)) << output_.substr(mark);
   EXPECT_NE(output_.find("60 x 20", mark), std::string::npos);
   winsize large{};
   large.ws_row = 30;
@@ -298,23 +326,28 @@ TEST_F(TerminalHostTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
 }
 
 TEST_F(TerminalHostTest, AStopPutsTheTerminalBackAndContinuingTakesItAgain) {
-  start([](platform::Machine& pc, TerminalHost&, std::ostream&) {
-    for (int c = 0; c < 6; ++c)
-      pc.video.put(1 + c, 1, static_cast<std::uint8_t>("PAUSED"[c]), 0x1F);
-    pc.readKeyWord();
-  });
+  start(
+      [](platform::Machine& pc, TerminalHost&, std::ostream&) {
+        for (int c = 0; c < 6; ++c)
+          pc.video.put(1 + c, 1, static_cast<std::uint8_t>("PAUSED"[c]), 0x1F);
+        pc.readKeyWord();
+      },
+      true);
   ASSERT_TRUE(waitFor("PAUSED")) << output_;
-  kill(pid_, SIGTSTP);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid_, &status, WUNTRACED), pid_);
-  ASSERT_TRUE(WIFSTOPPED(status));
-  pump(100);
+  int inner = 0;
+  std::ifstream(dir_.path() / "inner") >> inner;
+  ASSERT_GT(inner, 0);
+  kill(inner, SIGTSTP);
+  auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(dir_.path() / "inner.stopped") && Clock::now() < deadline) pump(20);
+  ASSERT_TRUE(fs::exists(dir_.path() / "inner.stopped"));
+  pump(50);
   termios t;
   tcgetattr(master_, &t);
   EXPECT_NE(t.c_lflag & ICANON, 0u) << "cooked mode while stopped";
   EXPECT_GT(output_.rfind("\x1b[?1049l"), output_.find("PAUSED"));
   std::size_t mark = output_.size();
-  kill(pid_, SIGCONT);
+  kill(inner, SIGCONT);
   ASSERT_TRUE(waitFor("PAUSED", mark)) << "repainted after continuing";
   EXPECT_NE(output_.find("\x1b[?1049h", mark), std::string::npos);
   tcgetattr(master_, &t);

@@ -71,9 +71,10 @@ TEST(BiosDiskWrite, WritesExactlyTheAddressedSectorsOrNothing) {
     if (c.ok) expected.replace(c.lba * 512, c.count * 512u, c.count * 512u, '\xE5');
     EXPECT_EQ(readHost(*host.config.hd0), expected);
     if (c.ok) {
-      std::array<std::uint8_t, 1024> back{};
-      ASSERT_TRUE(bios.diskRead(c.drive, c.head, c.cylinder, c.sector, c.count, back.data()));
-      EXPECT_EQ(back, data);
+      std::string back(c.count * 512u, '\0');
+      ASSERT_TRUE(bios.diskRead(c.drive, c.head, c.cylinder, c.sector, c.count,
+                                reinterpret_cast<std::uint8_t*>(back.data())));
+      EXPECT_EQ(back, std::string(c.count * 512u, '\xE5'));
     }
     // No temporary copy is left beside the image.
     std::size_t files = 0;

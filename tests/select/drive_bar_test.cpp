@@ -107,6 +107,8 @@ TEST(DriveSelectionTable, KeysAndClicksInBothModes) {
       {"Backup: Ctrl+B", 'B', [](TM& t) { t.key(ctrlKey('b')); }, "C:\\"},
       {"Backup: letter D", 'B', [](TM& t) { t.keys("d"); }, "D:\\"},
       {"Backup: Right", 'B', [](TM& t) { t.key(keys::kRight).key(keys::kEnter); }, "D:\\"},
+      {"Backup: click on A", 'B', [](TM& t) { t.click(4, 3).key(keys::kEnter); }, "C:\\"},
+      {"Backup: click on D", 'B', [](TM& t) { t.click(12, 3); }, "D:\\"},
       {"Backup: Esc", 'B', [](TM& t) { t.key(keys::kEsc); }, std::nullopt},
   };
   for (const BarCase& c : cases) {

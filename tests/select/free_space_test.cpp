@@ -63,13 +63,13 @@ TEST_F(FreeSpaceTest, OnlyDrivesUpToEWithAPositiveFigureAreShown) {
   tm.addDrive('F').size = 50000;
   Shell& sh = up();
   struct Case {
-    const char* spec;
+    const char* drive;
     bool shown;
   };
   for (const Case& c :
        {Case{"E:", true}, Case{"F:", false}, Case{"A:", false}, Case{"Q:", false}}) {
-    SCOPED_TRACE(c.spec);
-    sh.st.driveSpec = c.spec;
+    SCOPED_TRACE(c.drive);
+    sh.st.driveSpec = c.drive;
     sh.st.targetFreeBefore = 60000;  // more than there is: a loss, where a figure exists
     writeFreeSpaceField(sh, "old text");
     reportLostSpace(sh);

@@ -112,7 +112,9 @@ std::string appendInfection(const ProgramFile& p, std::size_t n) {
   return b;
 }
 
-std::string prependInfection(const ProgramFile& p, std::size_t n) { return foreignCode(n) + p.bytes; }
+std::string prependInfection(const ProgramFile& p, std::size_t n) {
+  return foreignCode(n) + p.bytes;
+}
 
 std::string changedHeader(const ProgramFile& p) {
   std::string b = p.bytes;

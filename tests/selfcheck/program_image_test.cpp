@@ -31,7 +31,8 @@ TEST(ReferenceBlock, UnstampedProgramHoldsOnlyTheMarkerAndGivesAZeroRecord) {
   const auto block = builtInReferenceBlock();
   const auto marker = selfref::blockMarker();
   EXPECT_TRUE(std::equal(marker.begin(), marker.end(), block.begin()));
-  EXPECT_TRUE(std::all_of(block.begin() + marker.size(), block.end(), [](auto b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(block.begin() + marker.size(), block.end(), [](auto b) { return b == 0; }));
 
   TestMachine tm;
   Shell& sh = tm.shell();
@@ -52,8 +53,9 @@ TEST(ReferenceBlock, StampingALinkedExecutableChangesOnlyTheBlockAndVerifies) {
   ASSERT_EQ(stamped.size(), original.size());
   const auto block = stamped.begin() + static_cast<std::ptrdiff_t>(blocks[0]);
   EXPECT_TRUE(std::equal(stamped.begin(), block, original.begin()));
-  EXPECT_TRUE(std::equal(block + selfref::kBlockSize, stamped.end(),
-                         original.begin() + static_cast<std::ptrdiff_t>(blocks[0] + selfref::kBlockSize)))
+  EXPECT_TRUE(
+      std::equal(block + selfref::kBlockSize, stamped.end(),
+                 original.begin() + static_cast<std::ptrdiff_t>(blocks[0] + selfref::kBlockSize)))
       << "only the block may change";
 
   const auto record = selfref::stampedRecord(stamped);

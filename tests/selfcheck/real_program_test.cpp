@@ -17,6 +17,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/dos_types.hpp"
 #include "selfcheck/program_files.hpp"
 #include "selfcheck/program_image.hpp"
 #include "ui/input.hpp"
@@ -86,7 +87,9 @@ void expectAppendedBytesCutOff(const ProgramFile& p) {
   EXPECT_TRUE(tm.readFile("C:\\VIR-CODE") == infected.substr(0, 28) + foreignCode(3000));
 }
 
-TEST(LinkedExecutable, StampedCopyStartsSilently) { expectSilentStart(stampedTestProgram()); }
+TEST(LinkedExecutable, StampedCopyStartsSilently) {
+  expectSilentStart(stampedTestProgram());
+}
 
 TEST(LinkedExecutable, AppendedBytesAreCutOffAndSavedToVirCode) {
   expectAppendedBytesCutOff(stampedTestProgram());
@@ -96,7 +99,8 @@ TEST(BuiltProgram, CarriesItsOwnValues) {
   if (!std::filesystem::exists(kBuiltProgram)) GTEST_SKIP() << kBuiltProgram << " is not built";
   const std::vector<std::uint8_t> bytes = readHostFile(kBuiltProgram);
   const ProgramFile p = programFileOf(bytes);
-  ASSERT_TRUE(p.placement.has_value()) << "QZ.EXE is not stamped: the build's qz_stamp step is missing";
+  ASSERT_TRUE(p.placement.has_value())
+      << "QZ.EXE is not stamped: the build's qz_stamp step is missing";
   const auto present = selfref::presentRecord(bytes);
   ASSERT_TRUE(present.has_value());
   EXPECT_EQ(present->words, p.reference);
@@ -133,33 +137,51 @@ int runOnTerminal(const std::vector<std::string>& argv, const std::filesystem::p
   }
   using clock = std::chrono::steady_clock;
   const auto deadline = clock::now() + std::chrono::seconds(60);
-  int status = 0;
   std::array<char, 65536> buffer{};
-  while (clock::now() < deadline) {
+  bool ended = false;
+  while (!ended && clock::now() < deadline) {
     pollfd pfd{master, POLLIN, 0};
     const int ready = ::poll(&pfd, 1, 1000);
     if (ready > 0) {
-      if (::read(master, buffer.data(), buffer.size()) <= 0) break;
+      // The terminal closes when the program ends.
+      ended = ::read(master, buffer.data(), buffer.size()) <= 0;
     } else if (ready == 0) {
       const char enter = '\r';
-      if (::write(master, &enter, 1) != 1) break;
-    }
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      ::close(master);
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ended = ::write(master, &enter, 1) != 1;
     }
   }
-  ::kill(pid, SIGKILL);
+  int status = 0;
+  if (!ended) ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);
   ::close(master);
-  return -1;
+  return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether the DOS layer lets a program open its own running executable for reading and
+// writing, as DOS does. The host refuses write access to a file that is being executed
+// (ETXTBSY); this asks through a hard link to this running test program.
+std::optional<bool> dosOpensRunningProgramForWriting() {
+  TestMachine tm;
+  std::error_code ec;
+  std::filesystem::create_hard_link(std::filesystem::read_symlink("/proc/self/exe"),
+                                    tm.hostPath("C:\\RUNNING.EXE"), ec);
+  if (ec) return std::nullopt;
+  std::uint16_t handle = 0;
+  if (tm.pc().dos.open("C:\\RUNNING.EXE", platform::dos_mode::kReadWrite, handle) != 0) {
+    return false;
+  }
+  tm.pc().dos.close(handle);
+  return true;
 }
 
 TEST(BuiltProgram, RestoredWhenStartedAsAProcess) {
-  GTEST_SKIP() << "waits for the DOS layer to open the running executable for writing: the host "
-                  "refuses write access to a program that runs (ETXTBSY), so the DOS open answers "
-                  "error 32 and the running QZ.EXE skips its own check";
   if (!std::filesystem::exists(kBuiltProgram)) GTEST_SKIP() << kBuiltProgram << " is not built";
+  const auto opens = dosOpensRunningProgramForWriting();
+  if (!opens) GTEST_SKIP() << "cannot link to the running test program";
+  if (!*opens) {
+    GTEST_SKIP() << "the DOS layer refuses to open a running executable for writing (host "
+                    "ETXTBSY, DOS error 32), so a running QZ.EXE skips its own check";
+  }
   const ProgramFile p = programFileOf(readHostFile(kBuiltProgram));
   ASSERT_TRUE(p.placement.has_value()) << "QZ.EXE is not stamped";
   const std::string infected = appendInfection(p, 3000);
@@ -180,11 +202,13 @@ TEST(BuiltProgram, RestoredWhenStartedAsAProcess) {
 
   EXPECT_EQ(status, 1);
   std::ifstream program(qz / "QZ.EXE", std::ios::binary);
-  const std::string after{std::istreambuf_iterator<char>(program), std::istreambuf_iterator<char>()};
+  const std::string after{std::istreambuf_iterator<char>(program),
+                          std::istreambuf_iterator<char>()};
   EXPECT_EQ(after.size(), p.bytes.size());
   EXPECT_TRUE(after == p.bytes) << "not restored byte for byte";
   std::ifstream virCode(machine.path() / "C" / "VIR-CODE", std::ios::binary);
-  const std::string saved{std::istreambuf_iterator<char>(virCode), std::istreambuf_iterator<char>()};
+  const std::string saved{std::istreambuf_iterator<char>(virCode),
+                          std::istreambuf_iterator<char>()};
   EXPECT_TRUE(saved == infected.substr(0, 28) + foreignCode(3000)) << "VIR-CODE";
   EXPECT_TRUE((std::filesystem::status(qz / "QZ.EXE").permissions() &
                std::filesystem::perms::owner_exec) != std::filesystem::perms::none)

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "panel/memory_scan.hpp"
+#include "platform/cp437.hpp"
 #include "platform/dos_types.hpp"
 #include "selfcheck/program_files.hpp"
 #include "selfcheck/program_image.hpp"
@@ -41,7 +42,9 @@ TEST(SelfCheckForceRestore, ResidentVirusFoundAfterwardsEndsWithOne) {
 TEST(SelfCheckExport, MzFileGivesTheRoutineWithItsValues) {
   const ProgramFile p = mzProgram(1024);
   TestMachine tm;
-  tm.args = {kMaintenanceCode};
+  // The code as typed in a UTF-8 terminal (the front end passes arguments on in CP437).
+  tm.args = {platform::utf8ToCp437("ZÄÖÜ")};
+  ASSERT_EQ(tm.args[0], kMaintenanceCode);
   installProgram(tm, p, p.bytes);
 
   const RunResult r = tm.run(startUpChecks);
@@ -70,7 +73,8 @@ TEST(SelfCheckExport, ElfFileAddsSizeAndImageWordPlace) {
   EXPECT_TRUE(r.halted);
   const auto text = dosReadFile(tm, kExportFileName);
   ASSERT_TRUE(text.has_value());
-  EXPECT_NE(text->find("b[15] := " + std::to_string(p.reference[14]) + ";\r\n"
+  EXPECT_NE(text->find("b[15] := " + std::to_string(p.reference[14]) +
+                       ";\r\n"
                        "fileSize := 8192;\r\nimageWordOffset := 257;\r\nend;\r\n"),
             std::string::npos)
       << *text;

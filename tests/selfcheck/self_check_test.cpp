@@ -39,31 +39,60 @@ struct CheckCase {
             std::function<std::string(const ProgramFile&)> file)
       : name(std::move(caseName)), kind(fileKind), programFile(std::move(file)) {}
 
-  CheckCase& shows(std::vector<Line> l) { lines = std::move(l); return *this; }
-  CheckCase& waits(int n) { keyWaits = n; return *this; }
-  CheckCase& ends(int code) { exitCode = code; return *this; }
-  CheckCase& leaves(After a) { after = a; return *this; }
-  CheckCase& saves(VirCodeOf v) { virCode = std::move(v); return *this; }
-  CheckCase& withArgs(std::vector<std::string> a) { args = std::move(a); return *this; }
-  CheckCase& startedAs(std::string path) { programPath = std::move(path); return *this; }
-  CheckCase& prepared(std::function<void(TestMachine&)> f) { prepare = std::move(f); return *this; }
-  CheckCase& besides(std::set<std::string> names) { otherFiles = std::move(names); return *this; }
+  CheckCase& shows(std::vector<Line> l) {
+    lines = std::move(l);
+    return *this;
+  }
+  CheckCase& waits(int n) {
+    keyWaits = n;
+    return *this;
+  }
+  CheckCase& ends(int code) {
+    exitCode = code;
+    return *this;
+  }
+  CheckCase& leaves(After a) {
+    after = a;
+    return *this;
+  }
+  CheckCase& saves(VirCodeOf v) {
+    virCode = std::move(v);
+    return *this;
+  }
+  CheckCase& withArgs(std::vector<std::string> a) {
+    args = std::move(a);
+    return *this;
+  }
+  CheckCase& startedAs(std::string path) {
+    programPath = std::move(path);
+    return *this;
+  }
+  CheckCase& prepared(std::function<void(TestMachine&)> f) {
+    prepare = std::move(f);
+    return *this;
+  }
+  CheckCase& besides(std::set<std::string> names) {
+    otherFiles = std::move(names);
+    return *this;
+  }
 
   std::string name;
   FileKind kind;
   std::function<std::string(const ProgramFile&)> programFile;
-  std::vector<Line> lines;          // console lines; every other row stays blank
+  std::vector<Line> lines;  // console lines; every other row stays blank
   int keyWaits = 0;
-  std::optional<int> exitCode;      // nothing: start-up goes on
+  std::optional<int> exitCode;  // nothing: start-up goes on
   After after = After::Original;
-  VirCodeOf virCode;                // nothing: no VIR-CODE
+  VirCodeOf virCode;  // nothing: no VIR-CODE
   std::vector<std::string> args;
   std::string programPath = "C:\\QZ\\QZ.EXE";
   std::function<void(TestMachine&)> prepare;
   std::set<std::string> otherFiles;  // besides the program file in C:\QZ
 };
 
-std::string asIs(const ProgramFile& p) { return p.bytes; }
+std::string asIs(const ProgramFile& p) {
+  return p.bytes;
+}
 
 std::vector<Line> restoredLines(long d) {
   return {{2, "Size changed by " + std::to_string(d) + " bytes!", false},
@@ -85,7 +114,9 @@ std::vector<Line> forcedLines() {
           {4, "Press any key...", false}};
 }
 
-std::vector<Line> warningLine(std::string text) { return {{1, std::move(text), false}}; }
+std::vector<Line> warningLine(std::string text) {
+  return {{1, std::move(text), false}};
+}
 
 // VIR-CODE of an appended virus: the infected header, then the foreign code.
 VirCodeOf appendedVirCode(std::size_t n) {
@@ -155,31 +186,29 @@ std::vector<CheckCase> allCases() {
                       .leaves(After::Unchanged));
   // A file that lost its first 16 bytes: the image word turns up 16 bytes before its
   // place, which would take a negative shift to undo. Refused; nothing changes.
-  cases.push_back(CheckCase("NegativeShiftRefused", mz,
-                            [](const ProgramFile& p) { return p.bytes.substr(16); })
-                      .shows(corruptedLines(-16))
-                      .waits(1)
-                      .leaves(After::Unchanged));
   cases.push_back(
-      CheckCase("CompanionCom", mz, asIs)
-          .prepared([](TestMachine& tm) { tm.writeFile("C:\\QZ\\QZ.COM", "virus"); })
-          .shows(warningLine("Warning! A companion virus to this program was found!"))
+      CheckCase("NegativeShiftRefused", mz, [](const ProgramFile& p) { return p.bytes.substr(16); })
+          .shows(corruptedLines(-16))
           .waits(1)
-          .ends(1)
-          .besides({"QZ.COM"}));
+          .leaves(After::Unchanged));
+  cases.push_back(CheckCase("CompanionCom", mz, asIs)
+                      .prepared([](TestMachine& tm) { tm.writeFile("C:\\QZ\\QZ.COM", "virus"); })
+                      .shows(warningLine("Warning! A companion virus to this program was found!"))
+                      .waits(1)
+                      .ends(1)
+                      .besides({"QZ.COM"}));
   cases.push_back(CheckCase("PathWithoutExe", mz, asIs)
                       .startedAs("C:\\QZ\\QZ.BIN")
                       .shows(warningLine("Warning! A virus manipulates this program!"))
                       .waits(1)
                       .ends(1)
                       .leaves(After::Unchanged));
-  cases.push_back(
-      CheckCase("ProgramFileMissing", mz, asIs)
-          .prepared([](TestMachine& tm) { fs::remove(tm.hostPath("C:\\QZ\\QZ.EXE")); })
-          .shows(warningLine("Warning! A virus manipulates this program!"))
-          .waits(1)
-          .ends(1)
-          .leaves(After::Absent));
+  cases.push_back(CheckCase("ProgramFileMissing", mz, asIs)
+                      .prepared([](TestMachine& tm) { fs::remove(tm.hostPath("C:\\QZ\\QZ.EXE")); })
+                      .shows(warningLine("Warning! A virus manipulates this program!"))
+                      .waits(1)
+                      .ends(1)
+                      .leaves(After::Absent));
   // Not openable for reading and writing: the check is skipped without a word, even
   // though the header differs.
   cases.push_back(CheckCase("NotOpenableForWriting", mz, changedHeader)
@@ -190,7 +219,9 @@ std::vector<CheckCase> allCases() {
   return cases;
 }
 
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SelfCheckTable : public ::testing::TestWithParam<CheckCase> {};
 
@@ -255,7 +286,8 @@ TEST_P(SelfCheckTable, ReportsAndLeavesTheFilesAsExpected) {
     names.insert(e.path().filename().string());
   }
   std::set<std::string> expectedNames = c.otherFiles;
-  if (c.after != After::Absent) expectedNames.insert(fs::path(tm.hostPath(c.programPath)).filename());
+  if (c.after != After::Absent)
+    expectedNames.insert(fs::path(tm.hostPath(c.programPath)).filename());
   EXPECT_EQ(names, expectedNames);
 
   const auto expectedVirCode = c.virCode ? c.virCode(found) : std::nullopt;

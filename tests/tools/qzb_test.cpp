@@ -331,3 +331,18 @@ TEST_F(Qzb, ReportsOfARemoteDriveGoToTheHomeDirectory) {
 
 }  // namespace
 }  // namespace qz::tools::test
+
+namespace qz::tools::test {
+namespace {
+
+TEST_F(Qzb, EscStopsTheRunAndTheReportSaysSo) {
+  tm.at(0).key(0x011B);
+  EXPECT_EQ(qzb(" C:\\/S"), qzb::kExitNoWork);
+  EXPECT_FALSE(has("C:\\DOS\\QZB.KWD"));
+  EXPECT_NE(report().find("Stopped by the user: the rest of the tree was left alone.\r\n"),
+            std::string::npos)
+      << report();
+}
+
+}  // namespace
+}  // namespace qz::tools::test

@@ -4,8 +4,8 @@
 
 #include <random>
 
+#include "tools/qzscan/anchor_filter.hpp"
 #include "tools/qzscan/sample_infections.hpp"
-#include "tools/qzscan/scan_automaton.hpp"
 #include "tools/qzscan/scan_engine.hpp"
 #include "tools/qzscan/scan_recipe.hpp"
 #include "tools/qzscan/scan_signature.hpp"
@@ -133,13 +133,13 @@ TEST(ScanEngine, WildcardsAndGaps) {
 }
 
 TEST(ScanEngine, PlacesOffsetAndEntryPoint) {
-  // An MZ program with CS:IP = 0010:0004 and a 32-byte header: entry at 32 + 160 + 4.
+  // An MZ program with CS:IP = 000A:0004 and a 32-byte header: entry at 32 + 160 + 4.
   std::string mz(1024, '\0');
   mz[0] = 'M';
   mz[1] = 'Z';
   mz[8] = 2;
   mz[20] = 4;
-  mz[22] = 0x10;
+  mz[22] = 0x0A;
   mz.replace(196, 6, "ENTRY!");
   mz.replace(300, 6, "ENTRY!");
   EXPECT_EQ(entryPointOf(mz), 196);
@@ -194,36 +194,64 @@ TEST(ScanRecipe, StepsOutsideTheFileAreRefused) {
   EXPECT_FALSE(applyRecipe({}, content, 0));
 }
 
-TEST(ScanAutomaton, FindsWhatAPlainSearchFindsWhateverTheNumberOfPatterns) {
+TEST(AnchorFilter, OffersEveryPlaceAPlainSearchFindsWhateverTheNumberOfAnchors) {
   std::mt19937 rng(12345);
-  for (std::size_t count : {1u, 10u, 300u}) {
-    std::vector<std::string> patterns;
+  for (std::size_t count : {1u, 10u, 300u, 3000u}) {
+    std::vector<std::string> anchors;
     for (std::size_t i = 0; i < count; ++i) {
       std::string p(4 + rng() % 12, '\0');
       for (char& ch : p) ch = static_cast<char>('a' + rng() % 4);  // small alphabet: overlaps
-      patterns.push_back(p);
+      anchors.push_back(p);
     }
     std::string text(20000, '\0');
     for (char& ch : text) ch = static_cast<char>('a' + rng() % 4);
     std::vector<std::pair<std::size_t, std::size_t>> expected, got;
-    for (std::size_t p = 0; p < patterns.size(); ++p) {
-      for (std::size_t at = text.find(patterns[p]); at != std::string::npos;
-           at = text.find(patterns[p], at + 1)) {
-        expected.emplace_back(at + patterns[p].size() - 1, p);
+    for (std::size_t a = 0; a < anchors.size(); ++a) {
+      const std::string prefix = anchors[a].substr(0, AnchorFilter::kPrefix);
+      for (std::size_t at = text.find(prefix); at != std::string::npos;
+           at = text.find(prefix, at + 1)) {
+        expected.emplace_back(at, a);
       }
     }
-    const Automaton a(patterns);
-    std::uint32_t state = Automaton::kStart;
-    // In two pieces, to carry the state over a border.
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    state =
-        a.run(state, bytes, 9999, [&](std::uint32_t p, std::size_t i) { got.emplace_back(i, p); });
-    a.run(state, bytes + 9999, text.size() - 9999,
-          [&](std::uint32_t p, std::size_t i) { got.emplace_back(i + 9999, p); });
+    const AnchorFilter filter(anchors);
+    filter.run(reinterpret_cast<const std::uint8_t*>(text.data()),
+               text.size() - AnchorFilter::kPrefix + 1,
+               [&](std::uint32_t a, std::size_t i) { got.emplace_back(i, a); });
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, expected) << count << " patterns";
+    EXPECT_EQ(got, expected) << count << " anchors";
   }
+}
+
+TEST(ScanEngine, ManySignaturesAtOnceFindExactlyThePlantedOnes) {
+  std::mt19937 rng(7);
+  std::vector<Signature> sigs;
+  std::vector<std::string> literals;
+  for (int i = 0; i < 500; ++i) {
+    std::string lit(8, '\0');
+    for (char& ch : lit) ch = static_cast<char>(rng() & 0xFF);
+    std::string hex;
+    for (unsigned char ch : lit) {
+      static const char* d = "0123456789ABCDEF";
+      hex += d[ch >> 4];
+      hex += d[ch & 15];
+    }
+    sigs.push_back(
+        sig("S" + std::to_string(i) + " | any | " + hex.substr(0, 8) + " {0-3} " + hex.substr(8)));
+    literals.push_back(lit);
+  }
+  std::string content = filler(200000, 3);
+  const std::vector<int> planted = {5, 77, 499};
+  for (std::size_t k = 0; k < planted.size(); ++k) {
+    const std::string& lit = literals[static_cast<std::size_t>(planted[k])];
+    content.replace(1000 + k * 60000, 8, lit.substr(0, 4) + "xy" + lit.substr(4));
+  }
+  ScanEngine engine(sigs);
+  engine.blockSize = 4096;
+  std::vector<std::string> names;
+  for (const Detection& d : engine.scanBytes(content))
+    names.push_back(engine.signatures()[d.signature].name);
+  EXPECT_EQ(names, (std::vector<std::string>{"S5", "S77", "S499"}));
 }
 
 }  // namespace

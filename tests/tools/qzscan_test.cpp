@@ -1,7 +1,10 @@
 // QZSCAN.EXE: each mode on a test machine, the report, VIR-CODE and the definitions file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tool_fixture.hpp"
+#include "tools/common/dos_tree.hpp"
 #include "tools/qzscan/sample_infections.hpp"
 #include "tools/qzscan/scan_signature.hpp"
 
@@ -43,7 +46,7 @@ TEST_F(Qzscan, ScanReportsEveryInfectedFileAndChangesNothing) {
   EXPECT_TRUE(reported("C:\\SAMPLES\\TIMER.EXE  infected: QZ-Test.Prepend"));
   EXPECT_TRUE(reported("C:\\EICAR\\EICAR.COM  infected: EICAR-Test-File"));
   EXPECT_EQ(report().find("CLEAN.COM"), std::string::npos);
-  EXPECT_TRUE(reported("Summary: directories: 4, files: 4, infected: 3, unreadable: 0"))
+  EXPECT_TRUE(reported("Summary: directories: 4, files: 5, infected: 3, unreadable: 0"))
       << report();
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), qzscan::infectAppendedSample(greet));
   const std::string r = report();
@@ -53,7 +56,7 @@ TEST_F(Qzscan, ScanReportsEveryInfectedFileAndChangesNothing) {
                     0),
             0u)
       << r;
-  EXPECT_NE(tm.stdoutText.find("Summary: directories: 4, files: 4, infected: 3"),
+  EXPECT_NE(tm.stdoutText.find("Summary: directories: 4, files: 5, infected: 3"),
             std::string::npos);
 }
 
@@ -119,7 +122,15 @@ TEST_F(Qzscan, Method2KeepsCopiesAndMethod3PutsThemBack) {
   secureCleanSamples();
   const std::string greetInfected = file("C:\\SAMPLES\\GREET.COM");
   const std::string timerInfected = file("C:\\SAMPLES\\TIMER.EXE");
+  const auto stampOf = [&](const char* name) {
+    for (const auto& f : listDirectory(tm.pc().dos, "C:\\SAMPLES").files) {
+      if (f.name == name) return std::make_pair(f.date, f.time);
+    }
+    return std::make_pair<std::uint16_t, std::uint16_t>(0, 0);
+  };
+  const auto infectedStamp = stampOf("GREET.COM");
   EXPECT_EQ(qzscan(" - C:\\SAMPLES/M2"), qzscan::kExitFound);
+  EXPECT_NE(stampOf("GREET.COM"), infectedStamp);  // the secured program's own stamp
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greet);
   EXPECT_EQ(file("C:\\SAMPLES\\TIMER.EXE"), timer);
   EXPECT_TRUE(
@@ -137,8 +148,7 @@ TEST_F(Qzscan, Method2KeepsCopiesAndMethod3PutsThemBack) {
   EXPECT_TRUE(reported("C:\\SAMPLES\\TIMER.EXE  put back as it was before Method 2")) << report();
   EXPECT_FALSE(has("C:\\QZSAVE"));
   // The date and time of the infected files come back too.
-  EXPECT_EQ(qzb(" - C:\\SAMPLES"), qzb::kExitFound);
-  EXPECT_EQ(file("C:\\QZB.RPT").find("date and time changed"), std::string::npos);
+  EXPECT_EQ(stampOf("GREET.COM"), infectedStamp);
 }
 
 TEST_F(Qzscan, Method3PutsBackOnlyCopiesBelowTheChosenDirectory) {
@@ -183,6 +193,7 @@ TEST_F(Qzscan, DefinitionsFileBesideTheProgramAddsSignatures) {
 }
 
 TEST_F(Qzscan, ArgumentTextsAndReportPlace) {
+  tm.addDrive('S').subst = true;
   for (const char* tail : {"", " C:\\/M4", " C:\\/S", " C:\\ DAILY", " -"}) {
     EXPECT_EQ(qzscan(tail), qzscan::kExitUsage) << tail;
     EXPECT_EQ(tm.stdoutText, std::string(qzscan::kUsage) + "\r\n");
@@ -190,7 +201,6 @@ TEST_F(Qzscan, ArgumentTextsAndReportPlace) {
   EXPECT_EQ(qzscan(" - C:\\MISSING"), qzscan::kExitNoWork);
   EXPECT_TRUE(reported("Path not found: C:\\MISSING"));
 
-  tm.addDrive('S').subst = true;
   put("S:\\EICAR.TXT", eicar);
   EXPECT_EQ(qzscan(" S:\\"), qzscan::kExitFound);
   EXPECT_NE(file("C:\\QZ\\QZSCAN.RPT").find("S:\\EICAR.TXT  infected: EICAR-Test-File"),
@@ -206,6 +216,19 @@ TEST_F(Qzscan, InfectedBootRecordIsReported) {
   tm.config.hd0 = image;
   EXPECT_EQ(qzscan(" - C:\\QZ"), qzscan::kExitFound);
   EXPECT_TRUE(reported("Master boot record of hard disk 1  infected: EICAR-Test-File")) << report();
+}
+
+}  // namespace
+}  // namespace qz::tools::test
+
+namespace qz::tools::test {
+namespace {
+
+TEST_F(Qzscan, CtrlCStopsTheScan) {
+  tm.at(0).key(0x2E03);
+  EXPECT_EQ(qzscan(" C:\\/D"), qzscan::kExitNoWork);
+  EXPECT_TRUE(has("C:\\EICAR\\EICAR.COM"));
+  EXPECT_TRUE(reported("Stopped by the user: the rest of the tree was left alone.")) << report();
 }
 
 }  // namespace

@@ -184,6 +184,13 @@ TEST_F(ToolFixture, IntegrityIniIsReadAsTheShellReadsIt) {
   put("C:\\QZ\\QZB.INI", "SIG=\r\n");
   EXPECT_EQ(readIntegrityOptions(tm.pc().dos, kQzbPath).signatureName, "QZB.KWD");
   EXPECT_EQ(readIntegrityOptions(tm.pc().dos, "C:\\ELSE\\QZB.EXE").signatureName, "QZB.KWD");
+  // A name that is a path or a pattern would send the tools' writes elsewhere: not used.
+  for (const char* bad : {"..\\AUTOEXEC.BAT", "C:\\X.KWD", "*.KWD", "TOOLONGNAME.KWD", "A.B.C"}) {
+    put("C:\\QZ\\QZB.INI", std::string("SIG=") + bad + "\r\n");
+    const IntegrityOptions o2 = readIntegrityOptions(tm.pc().dos, kQzbPath);
+    EXPECT_EQ(o2.signatureName, "QZB.KWD") << bad;
+    EXPECT_EQ(o2.rejectedSignatureName, bad) << bad;
+  }
 }
 
 TEST(DosPattern, WildcardsMatchNameAndExtensionApart) {

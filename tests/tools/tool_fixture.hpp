@@ -2,6 +2,7 @@
 // A test machine for the suite's tools: programs written with a fixed time stamp, runs of
 // QZB and QZSCAN as library calls, and access to what they wrote.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

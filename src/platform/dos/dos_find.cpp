@@ -15,6 +15,13 @@ bool passesMask(std::uint8_t attr, std::uint8_t mask) {
   return (attr & kSelective & ~mask) == 0;
 }
 
+bool matchesFcb(const std::array<char, 11>& pattern, const std::array<char, 11>& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}
+
 DosFindEntry findEntry(std::string name, std::uint8_t attr, std::uint32_t size, DosStamp stamp) {
   DosFindEntry e;
   e.name = std::move(name);
@@ -52,7 +59,7 @@ std::uint16_t Dos::findFirst(std::string_view pattern, std::uint8_t attrMask, Do
     }
   }
   for (const auto& e : t.folder->entries) {
-    if (!passesMask(e.attr, attrMask) || !dosname::matches(fcb, e.dosName)) continue;
+    if (!passesMask(e.attr, attrMask) || !matchesFcb(fcb, e.fcb)) continue;
     found.push_back(findEntry(e.dosName, e.attr, e.size, e.stamp));
   }
   if (found.empty()) return m.fail(dos_error::kNoMoreFiles);

@@ -63,37 +63,47 @@ std::uint16_t Dos::Impl::locate(const DosPath& path, DosTarget& out) {
   if (path.error) return path.error;
   DosDrive* d = drive(path.drive);
   if (!d) return dos_error::kInvalidDrive;
-  // First try: folders on the way are taken as checked within the last half second, the
+  // First try: folders on the way may be taken as checked within the last half second; the
   // folder that holds the last component is checked now. Any failure, and a last folder that
-  // is not the one cached for its path (something on the way was replaced), sends the call
-  // down the way again with every folder checked.
-  bool replaced = false;
-  const std::uint16_t err = follow(*d, path, false, out, replaced);
-  if (err == dos_error::kNone && !replaced) return err;
-  return follow(*d, path, true, out, replaced);
+  // is neither the one cached under its path nor the one its parent's listing names (it was
+  // replaced together with something on the way), sends the call down the way again with
+  // every folder checked, so that a link which now leads outside is found before anything
+  // in that folder is used.
+  bool doubtful = false;
+  const std::uint16_t err = follow(*d, path, false, out, doubtful);
+  if (err == dos_error::kNone && !doubtful) return err;
+  return follow(*d, path, true, out, doubtful);
 }
 
 std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out,
-                                bool& replaced) {
+                                bool& doubtful) {
   const auto& parts = path.components;
   const std::size_t folders = parts.empty() ? 1 : parts.size();  // root included
   int err = 0;
+  bool trusted = false;  // some folder on the way was not checked now
+  bool unfamiliar = false;
+  const HostEntry* via = nullptr;  // the entry of the last folder in its parent's listing
   std::string hostFolder = d.root;
   auto fetch = [&](std::size_t index) {
-    if (checkAll || index + 1 == folders) return d.folders.get(hostFolder, err, &replaced);
+    if (checkAll || index + 1 == folders) return d.folders.get(hostFolder, err, &unfamiliar);
     bool checked = false;
-    return d.folders.recent(hostFolder, err, checked);
+    auto listing = d.folders.recent(hostFolder, err, checked);
+    trusted = trusted || !checked;
+    return listing;
   };
   auto folder = fetch(0);
   if (!folder) return dos_error::kNotReady;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const HostEntry* e = folder->find(parts[i]);
     if (!e || !e->isDir) return dos_error::kPathNotFound;
+    via = e;
     hostFolder += "/";
     hostFolder += e->hostName;
     folder = fetch(i + 1);
     if (!folder) return dos_error::kPathNotFound;
   }
+  doubtful = trusted && unfamiliar &&
+             !(via && via->dev == folder->dev && via->ino == folder->ino);
   out.drive = &d;
   out.path = path;
   out.folderHost = std::move(hostFolder);

@@ -76,7 +76,7 @@ struct Dos::Impl {
   // folder on the way is missing.
   std::uint16_t locate(const DosPath& path, DosTarget& out);
   std::uint16_t follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out,
-                       bool& replaced);
+                       bool& doubtful);
   // Parses and follows (errors of both, wildcards allowed in the last component if asked).
   std::uint16_t locate(std::string_view text, bool wildcards, DosTarget& out);
 

@@ -98,32 +98,39 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
   listing->racy = isRacy(self.st_mtim);
   listing->stamp = packDosStamp(self.st_mtim.tv_sec);
 
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    err = errno;
-    ::close(fd);
-    return nullptr;
-  }
   std::vector<RawEntry> raw;
   std::string rootReal;
-  while (const dirent* d = ::readdir(dir)) {
-    const std::string_view name = d->d_name;
-    if (name == "." || name == "..") continue;
-    RawEntry e{std::string(name), {}, false};
-    if (::fstatat(fd, d->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISLNK(e.st.st_mode)) {
-      // Followed only when it stays inside the drive's folder.
-      if (rootReal.empty()) rootReal = realPathOf(driveRoot);
-      const std::string full = hostPath + "/" + e.name;
-      const std::string target = realPathOf(full);
-      if (target.empty() || !isInsideFolder(target, rootReal)) continue;
-      if (::stat(full.c_str(), &e.st) != 0) continue;
-      e.link = true;
+  alignas(8) char buf[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      ::close(fd);
+      return nullptr;
     }
-    if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) continue;
-    raw.push_back(std::move(e));
+    if (n == 0) break;
+    for (ssize_t off = 0; off < n;) {
+      const auto* d = reinterpret_cast<const dirent64*>(buf + off);
+      off += d->d_reclen;
+      const std::string_view name = d->d_name;
+      if (name == "." || name == "..") continue;
+      RawEntry e{std::string(name), {}, false};
+      if (::fstatat(fd, d->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISLNK(e.st.st_mode)) {
+        // Followed only when it stays inside the drive's folder.
+        if (rootReal.empty()) rootReal = realPathOf(driveRoot);
+        const std::string full = hostPath + "/" + e.name;
+        const std::string target = realPathOf(full);
+        if (target.empty() || !isInsideFolder(target, rootReal)) continue;
+        if (::stat(full.c_str(), &e.st) != 0) continue;
+        e.link = true;
+      }
+      if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) continue;
+      raw.push_back(std::move(e));
+    }
   }
-  ::closedir(dir);
+  ::close(fd);
 
   std::sort(raw.begin(), raw.end(), [](const RawEntry& a, const RawEntry& b) { return a.name < b.name; });
   std::vector<std::string> hostNames;
@@ -136,9 +143,12 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
     const auto& r = raw[i];
     HostEntry e;
     e.dosName = dosNames[i];
+    e.fcb = dosname::toFcb(e.dosName);
     e.hostName = r.name;
     e.isDir = S_ISDIR(r.st.st_mode);
     e.viaLink = r.link;
+    e.dev = r.st.st_dev;
+    e.ino = r.st.st_ino;
     e.attr = attributes.read(hostPath + "/" + r.name, r.st, r.link);
     e.size = e.isDir ? 0 : static_cast<std::uint32_t>(std::min<off_t>(r.st.st_size, 0xFFFFFFFF));
     e.stamp = packDosStamp(r.st.st_mtim.tv_sec);
@@ -152,13 +162,12 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
 }
 
 std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPath, int& err,
-                                                     bool* identityChanged) {
-  if (identityChanged) *identityChanged = false;
+                                                     bool* unfamiliar) {
+  if (unfamiliar) *unfamiliar = true;
   struct stat st{};
   const bool found = ::stat(hostPath.c_str(), &st) == 0;
   if (!found || !S_ISDIR(st.st_mode)) {
     err = found ? ENOTDIR : errno;
-    if (identityChanged) *identityChanged = folders_.count(hostPath) != 0;
     folders_.erase(hostPath);
     return nullptr;
   }
@@ -166,7 +175,7 @@ std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPat
   if (auto it = folders_.find(hostPath); it != folders_.end()) {
     const auto& l = *it->second.listing;
     const bool sameFolder = l.dev == st.st_dev && l.ino == st.st_ino;
-    if (identityChanged) *identityChanged = !sameFolder;
+    if (unfamiliar) *unfamiliar = !sameFolder;
     if (sameFolder && !l.racy && sameTime(l.mtime, st.st_mtim)) {
       it->second.checkedAtNs = now;
       return it->second.listing;

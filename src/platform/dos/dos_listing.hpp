@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -26,12 +27,15 @@ namespace qz::platform {
 
 struct HostEntry {
   std::string dosName;   // upper-case 8.3 name (CP437), alias where needed
+  std::array<char, 11> fcb{};  // the name in 11-character form, for pattern matching
   std::string hostName;  // the name on the host (UTF-8 bytes)
   std::uint8_t attr = 0;
   std::uint32_t size = 0;
   DosStamp stamp;
   bool isDir = false;
   bool viaLink = false;  // a symbolic link whose target lies inside the drive's folder
+  dev_t dev = 0;         // identity of the file or folder (of the link's target)
+  ino_t ino = 0;
 };
 
 struct FolderListing {
@@ -61,10 +65,10 @@ class FolderCache {
       : root_(std::move(driveRoot)), attributes_(attributes) {}
 
   // The current listing of a folder of this drive (err set and null when it is missing).
-  // identityChanged tells that a cached listing of this path was of another folder (other
-  // device or inode).
+  // unfamiliar tells that the cache held no listing of this folder under this path (none at
+  // all, or one of another device or inode).
   std::shared_ptr<const FolderListing> get(const std::string& hostPath, int& err,
-                                           bool* identityChanged = nullptr);
+                                           bool* unfamiliar = nullptr);
   // The listing as checked within the last half second, else as get() finds it. checked
   // tells whether it was checked just now.
   std::shared_ptr<const FolderListing> recent(const std::string& hostPath, int& err,

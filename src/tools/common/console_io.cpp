@@ -43,6 +43,14 @@ std::optional<std::string> readLine(platform::Machine& pc, std::size_t maxLength
   }
 }
 
+bool stopRequested(platform::Machine& pc) {
+  while (pc.keyPressed()) {
+    const std::uint16_t key = pc.keyboard.pop();
+    if (key == 0x011B || (key & 0xFF) == 0x03 || key == 0x0000) return true;
+  }
+  return false;
+}
+
 bool askYes(platform::Machine& pc, std::string_view question) {
   print(pc, std::string(question) + " (Y/N)? ");
   for (;;) {

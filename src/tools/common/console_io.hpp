@@ -21,6 +21,9 @@ std::uint16_t readKey(platform::Machine& pc);
 // Reads a line with echo: printable characters up to maxLength, Backspace deletes, Enter
 // ends it; Esc gives nothing.
 std::optional<std::string> readLine(platform::Machine& pc, std::size_t maxLength = 127);
+// Whether the user pressed Esc or Ctrl+C (or Ctrl+Break) to stop a long run; other keys
+// waiting are taken and ignored. Does not wait.
+bool stopRequested(platform::Machine& pc);
 // Asks a question ending in " (Y/N)? " and waits for Y or N; Esc counts as No.
 bool askYes(platform::Machine& pc, std::string_view question);
 

@@ -33,7 +33,27 @@ IntegrityOptions readIntegrityOptions(platform::Dos& dos, std::string_view progr
   }
   // A name left empty could not be written to any directory: the default holds then.
   if (options.signatureName.empty()) options.signatureName = kDefaultSignatureName;
+  if (!isPlainFileName(options.signatureName)) {
+    options.rejectedSignatureName = options.signatureName;
+    options.signatureName = kDefaultSignatureName;
+  }
   return options;
+}
+
+bool isPlainFileName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (ext.find('.') != std::string_view::npos) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x21 || std::string_view("\\/:*?\"<>|+=;,[]").find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool isSkipped(const IntegrityOptions& options, std::string_view name) {

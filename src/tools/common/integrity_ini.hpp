@@ -17,7 +17,15 @@ inline constexpr const char* kDefaultSignatureName = "QZB.KWD";
 struct IntegrityOptions {
   std::string signatureName = kDefaultSignatureName;
   std::vector<std::string> skip;  // upper case, at most 12 characters each
+  // A "SIG=" value that is not a plain file name (a path, wildcards, more than 8.3) is not
+  // used: it could make the tools write over another file. It is kept here for the report.
+  std::string rejectedSignatureName;
 };
+
+// Whether a name is a plain DOS file name: at most 8 characters, optionally a dot and up to
+// 3 more, none of them a path separator, drive colon, wildcard or other character DOS
+// does not allow in names.
+bool isPlainFileName(std::string_view name);
 
 // The directory part (with its backslash) of a program path; empty for an empty path.
 std::string programDirectory(platform::Dos& dos, std::string_view programPath);

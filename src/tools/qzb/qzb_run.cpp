@@ -53,6 +53,7 @@ struct Run {
   bool alarm = false;  // something that needs the user's attention
   bool showProgress = false;
   bool progressShown = false;
+  bool stopped = false;  // the user asked to stop: the rest of the tree is left alone
 
   platform::Dos& dos() { return pc.dos; }
 
@@ -327,6 +328,7 @@ void removeDirectory(Run& run, const DirListing& listing) {
 }
 
 void workOn(Run& run, const DirListing& listing) {
+  if (run.stopped || (run.stopped = stopRequested(run.pc))) return;
   run.tally.add("directories");
   run.progress(listing.dir);
   if (listing.error) {
@@ -400,6 +402,10 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
   }
   run.report.line(heading);
   printLine(pc, "QZB " + std::string(modeName(options->mode)) + " " + shownPath);
+  if (!run.ini.rejectedSignatureName.empty()) {
+    run.note("QZB.INI: \"SIG=" + run.ini.rejectedSignatureName + "\" is not a plain file name; " +
+             run.ini.signatureName + " is used");
+  }
 
   int status = kExitClean;
   if (!start) {
@@ -409,6 +415,7 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
     walkTree(
         dos, *start,
         [&](const std::string&, const std::string& name) {
+          if (run.stopped) return true;
           if (!isSkipped(run.ini, name)) return false;
           run.tally.add("skipped");
           return true;
@@ -416,6 +423,10 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
         [&](const DirListing& listing) { workOn(run, listing); });
     run.clearProgress();
     if (alarmingCounts(run) || run.alarm) status = kExitFound;
+    if (run.stopped) {
+      run.note("Stopped by the user: the rest of the tree was left alone.");
+      status = kExitNoWork;
+    }
   }
 
   const std::string summary = "Summary: " + run.tally.text();

@@ -24,7 +24,8 @@ struct ScanOptions {
 inline constexpr int kExitClean = 0;   // nothing found
 inline constexpr int kExitFound = 1;   // infections found (whatever became of them)
 inline constexpr int kExitUsage = 2;   // the argument text has the wrong form
-inline constexpr int kExitNoWork = 3;  // the path or the report could not be used
+inline constexpr int kExitNoWork = 3;  // the path or the report could not be used, or the
+                                       // user stopped the run
 
 inline constexpr const char* kUsage =
     "Usage: QZSCAN [-] path[/R|/D|/M1|/M2|/M3]   (no option: scan)";

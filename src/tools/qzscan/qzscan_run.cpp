@@ -59,6 +59,7 @@ struct Run {
   std::string virCodePath;
   bool showProgress = false;
   bool progressShown = false;
+  bool stopped = false;  // the user asked to stop: the rest of the tree is left alone
 
   platform::Dos& dos() { return pc.dos; }
 
@@ -263,7 +264,10 @@ void scanDirectory(Run& run, const DirListing& listing) {
     run.note(listing.dir + "  cannot be listed (" + errorText(listing.error) + ")");
     return;
   }
-  for (const DosFindEntry& f : listing.files) scanOne(run, listing.dir + f.name, f);
+  for (const DosFindEntry& f : listing.files) {
+    if (run.stopped || (run.stopped = stopRequested(run.pc))) return;
+    scanOne(run, listing.dir + f.name, f);
+  }
   run.pc.runtime.ioResult();
 }
 
@@ -354,6 +358,10 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
       " from " + kDefinitionsName + ")");
   printLine(pc, "QZSCAN " + std::string(modeName(options->mode)) + " " + shownPath);
   for (const std::string& m : messages) run.note(m);
+  if (!run.ini.rejectedSignatureName.empty()) {
+    run.note("QZB.INI: \"SIG=" + run.ini.rejectedSignatureName + "\" is not a plain file name; " +
+             run.ini.signatureName + " is used");
+  }
 
   int status = kExitClean;
   if (!start) {
@@ -367,12 +375,13 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
     walkTree(
         dos, *start,
         [&](const std::string& parent, const std::string& name) {
+          if (run.stopped) return true;
           // The copies Method 2 kept are infected on purpose: they are not scanned again.
           return upperAscii(parent + name + "\\") == saveDir;
         },
         [&](const DirListing& listing) { scanDirectory(run, listing); });
     // VIR-CODE in the root is examined even when the scan starts further down.
-    if (start->size() > 3) {
+    if (start->size() > 3 && !run.stopped) {
       platform::DosFindState state;
       DosFindEntry entry;
       if (dos.findFirst(run.virCodePath,
@@ -383,9 +392,13 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
       }
       pc.runtime.ioResult();
     }
-    scanBootRecord(run);
+    if (!run.stopped) scanBootRecord(run);
     run.clearProgress();
     if (run.tally.get("infected") > 0 || run.tally.get("unreadable") > 0) status = kExitFound;
+    if (run.stopped) {
+      run.note("Stopped by the user: the rest of the tree was left alone.");
+      status = kExitNoWork;
+    }
   }
 
   const std::string summary = "Summary: " + run.tally.text();

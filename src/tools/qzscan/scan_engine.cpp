@@ -50,7 +50,7 @@ std::int64_t entryPointOf(std::string_view head) {
 }
 
 ScanEngine::ScanEngine(std::vector<Signature> signatures)
-    : signatures_(std::move(signatures)), automaton_(anchorsOf(signatures_)) {
+    : signatures_(std::move(signatures)), filter_(anchorsOf(signatures_)) {
   keep_ = kHeadBytes;
   for (const Signature& s : signatures_) keep_ = std::max(keep_, s.maxBefore + s.maxAfter);
 }
@@ -96,19 +96,25 @@ void StreamScan::feed(const std::uint8_t* data, std::size_t n) {
     window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop));
     base_ += static_cast<std::int64_t>(drop);
   }
-  const std::int64_t blockStart = base_ + static_cast<std::int64_t>(window_.size());
   window_.insert(window_.end(), data, data + n);
   if (head_.size() < kHeadBytes) {
     const std::size_t take = std::min(n, kHeadBytes - head_.size());
     head_.append(reinterpret_cast<const char*>(data), take);
     if (!entryPoint_ && head_.size() >= kEntryPointBytes) entryPoint_ = entryPointOf(head_);
   }
-  const auto& sigs = engine_.signatures();
-  state_ = engine_.automaton().run(state_, data, n, [&](std::uint32_t sig, std::size_t i) {
-    if (found_[sig]) return;
-    const auto anchorLength = static_cast<std::int64_t>(sigs[sig].anchor.size());
-    onAnchor(sig, blockStart + static_cast<std::int64_t>(i) - anchorLength + 1);
-  });
+  // Every position whose first bytes are all here now: up to kPrefix - 1 bytes before the
+  // end wait for the next block (they stay in the window).
+  const std::int64_t end = base_ + static_cast<std::int64_t>(window_.size());
+  const std::int64_t last = end - static_cast<std::int64_t>(AnchorFilter::kPrefix);
+  if (last >= frontier_) {
+    const std::uint8_t* from = window_.data() + (frontier_ - base_);
+    const std::int64_t origin = frontier_;
+    engine_.filter().run(from, static_cast<std::size_t>(last - frontier_ + 1),
+                         [&](std::uint32_t sig, std::size_t i) {
+                           if (!found_[sig]) onAnchor(sig, origin + static_cast<std::int64_t>(i));
+                         });
+    frontier_ = last + 1;
+  }
   settlePending(false);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The scanner's matching: every signature's anchor goes into one automaton; each file is
-// read once, in blocks, and a hit of an anchor is checked against the whole pattern and
-// its place. Bytes around a block border are kept, so patterns that straddle two blocks
+// The scanner's matching: every signature's anchor goes into one filter; each file is read
+// once, in blocks, and every place where an anchor may start is checked against the whole
+// pattern and its place. Bytes around a block border are kept, so patterns that straddle two blocks
 // are found like any other.
 
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/dos.hpp"
-#include "tools/qzscan/scan_automaton.hpp"
+#include "tools/qzscan/anchor_filter.hpp"
 #include "tools/qzscan/scan_signature.hpp"
 
 namespace qz::tools::qzscan {
@@ -31,7 +31,7 @@ class ScanEngine {
   explicit ScanEngine(std::vector<Signature> signatures);
 
   const std::vector<Signature>& signatures() const { return signatures_; }
-  const Automaton& automaton() const { return automaton_; }
+  const AnchorFilter& filter() const { return filter_; }
   std::size_t keepBytes() const { return keep_; }
 
   // Bytes read at a time.
@@ -45,7 +45,7 @@ class ScanEngine {
 
  private:
   std::vector<Signature> signatures_;
-  Automaton automaton_;
+  AnchorFilter filter_;
   std::size_t keep_ = 0;  // bytes of the past a pending check may still need
 };
 
@@ -69,7 +69,7 @@ class StreamScan {
   const ScanEngine& engine_;
   std::vector<std::uint8_t> window_;  // the bytes from base_ on
   std::int64_t base_ = 0;
-  std::uint32_t state_ = Automaton::kStart;
+  std::int64_t frontier_ = 0;  // the next position where an anchor may start
   std::string head_;
   std::optional<std::int64_t> entryPoint_;
   std::vector<Pending> pending_;

@@ -7,8 +7,24 @@ namespace qz::tools::qzscan {
 
 namespace {
 
-constexpr std::string_view kEicar =
-    "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+// The standard anti-virus test string, kept scrambled (each byte XOR 5Ah) so that the
+// scanner's own program file does not carry it and is not reported as the test file.
+constexpr unsigned char kEicarScrambled[] = {
+    0x02, 0x6F, 0x15, 0x7B, 0x0A, 0x7F, 0x1A, 0x1B, 0x0A, 0x01, 0x6E, 0x06, 0x0A, 0x00,
+    0x02, 0x6F, 0x6E, 0x72, 0x0A, 0x04, 0x73, 0x6D, 0x19, 0x19, 0x73, 0x6D, 0x27, 0x7E,
+    0x1F, 0x13, 0x19, 0x1B, 0x08, 0x77, 0x09, 0x0E, 0x1B, 0x14, 0x1E, 0x1B, 0x08, 0x1E,
+    0x77, 0x1B, 0x14, 0x0E, 0x13, 0x0C, 0x13, 0x08, 0x0F, 0x09, 0x77, 0x0E, 0x1F, 0x09,
+    0x0E, 0x77, 0x1C, 0x13, 0x16, 0x1F, 0x7B, 0x7E, 0x12, 0x71, 0x12, 0x70,
+};
+
+const std::string& eicarText() {
+  static const std::string text = [] {
+    std::string t;
+    for (unsigned char b : kEicarScrambled) t.push_back(static_cast<char>(b ^ 0x5A));
+    return t;
+  }();
+  return text;
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -321,12 +337,12 @@ std::vector<Signature> parseDefinitions(std::string_view text,
 }
 
 std::string_view eicarTestString() {
-  return kEicar;
+  return eicarText();
 }
 
 std::vector<Signature> builtinSignatures() {
   std::vector<Signature> sigs;
-  sigs.push_back(mustParse("EICAR-Test-File | any | \"" + std::string(kEicar) + "\""));
+  sigs.push_back(mustParse("EICAR-Test-File | any | \"" + eicarText() + "\""));
   // The demo machine's sample infections (see sample_infections.hpp).
   sigs.push_back(mustParse(
       "QZ-Test.Append | EP | E8 00 00 5E \"QZ-TEST-APPENDED-SAMPLE\" | copy 27 3, truncate 0"));

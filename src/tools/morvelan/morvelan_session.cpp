@@ -1,0 +1,146 @@
+#include <cstdint>
+
+#include "tools/common/console_io.hpp"
+#include "tools/morvelan/morvelan.hpp"
+
+namespace qz::tools::morvelan {
+
+namespace {
+
+constexpr std::uint16_t kEsc = 0x011B;
+
+std::string directoryOf(platform::Machine& pc, std::string_view programPath) {
+  std::string dir;
+  if (!programPath.empty()) {
+    dir = platform::Dos::fSplit(pc.dos.fExpand(programPath)).dir;
+  } else {
+    dir = pc.dos.getDir(0);
+  }
+  pc.runtime.ioResult();
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+bool fileExists(platform::Dos& dos, const std::string& path) {
+  std::uint8_t attr = 0;
+  return !path.empty() && dos.getAttr(path, attr) == 0 &&
+         !(attr & platform::dos_attr::kDirectory);
+}
+
+std::uint16_t packedDate(platform::Machine& pc) {
+  std::uint16_t year = 1980;
+  std::uint8_t month = 1, day = 1;
+  pc.date(year, month, day);
+  if (year < 1980) year = 1980;
+  return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+std::uint16_t packedTime(platform::Machine& pc) {
+  const platform::TimeOfDay t = pc.timeOfDay();
+  return static_cast<std::uint16_t>((t.hours << 11) | (t.minutes << 5) | (t.seconds / 2));
+}
+
+void showHeading(platform::Machine& pc, SectorDisk& disk, const RescuePlaces& places) {
+  printLine(pc);
+  printLine(pc, "MORVELAN - boot-area backup and recovery of the Tarvolanth anti-virus suite");
+  DiskIdentity id;
+  if (disk.identity(id)) {
+    printLine(pc, "Disk: " + describeIdentity(id));
+  } else {
+    printLine(pc, "Disk: the first hard disk (80h) is not present.");
+  }
+  const std::string rescue = existingRescueFile(pc.dos, places);
+  pc.runtime.ioResult();
+  if (rescue.empty()) {
+    printLine(pc, "Rescue file: none yet; Backup writes " + backupTarget(places) + ".");
+  } else {
+    printLine(pc, "Rescue file: " + rescue + ".");
+  }
+  printLine(pc);
+  printLine(pc, "  B  Backup   save the master boot record and the boot record");
+  printLine(pc, "  C  Compare  check the disk's boot areas against the rescue file");
+  printLine(pc, "  R  Restore  write the saved boot areas back to the disk");
+  printLine(pc, "  Esc         leave");
+  print(pc, "Your choice: ");
+}
+
+}  // namespace
+
+RescuePlaces rescuePlaces(platform::Machine& pc, std::string_view programPath) {
+  RescuePlaces p;
+  // A diskette is in drive A when DOS can tell its free space.
+  if (pc.dos.driveExists('A') && pc.dos.diskFree(1) >= 0) p.floppy = std::string("A:\\") + kRescueName;
+  pc.runtime.ioResult();
+  p.own = directoryOf(pc, programPath) + kRescueName;
+  return p;
+}
+
+std::string backupTarget(const RescuePlaces& places) {
+  return places.floppy.empty() ? places.own : places.floppy;
+}
+
+std::string existingRescueFile(platform::Dos& dos, const RescuePlaces& places) {
+  if (fileExists(dos, places.floppy)) return places.floppy;
+  if (fileExists(dos, places.own)) return places.own;
+  return {};
+}
+
+int runMorvelan(platform::Machine& pc, std::string_view programPath) {
+  BiosDisk disk(pc.bios);
+  Console con;
+  con.say = [&](std::string_view line) { printLine(pc, line); };
+  con.ask = [&](std::string_view question) { return askYes(pc, question); };
+
+  for (;;) {
+    const RescuePlaces places = rescuePlaces(pc, programPath);
+    showHeading(pc, disk, places);
+    std::uint16_t key = 0;
+    char choice = 0;
+    while (!choice) {
+      key = readKey(pc);
+      if (key == kEsc) break;
+      const char c = static_cast<char>(key & 0xFF);
+      if (c == 'b' || c == 'B' || c == 'c' || c == 'C' || c == 'r' || c == 'R') {
+        choice = static_cast<char>(c & ~0x20);
+      }
+    }
+    if (key == kEsc) {
+      printLine(pc, "Esc");
+      break;
+    }
+    printLine(pc, std::string(1, choice));
+    printLine(pc);
+    switch (choice) {
+      case 'B':
+        backupBootAreas(disk, pc.dos, backupTarget(places), packedDate(pc), packedTime(pc), con);
+        break;
+      case 'C': {
+        const std::string file = existingRescueFile(pc.dos, places);
+        if (file.empty()) {
+          con.say("No rescue file was found in " +
+                  (places.floppy.empty() ? places.own : places.floppy + " or " + places.own) +
+                  ".");
+          con.say("Make one with Backup first.");
+        } else {
+          compareBootAreas(disk, pc.dos, file, con);
+        }
+        break;
+      }
+      default: {
+        const std::string file = existingRescueFile(pc.dos, places);
+        if (file.empty()) {
+          con.say("No rescue file was found in " +
+                  (places.floppy.empty() ? places.own : places.floppy + " or " + places.own) +
+                  ": there is nothing to restore.");
+        } else {
+          restoreBootAreas(disk, pc.dos, file, con);
+        }
+        break;
+      }
+    }
+    pc.runtime.ioResult();
+  }
+  return 0;
+}
+
+}  // namespace qz::tools::morvelan

@@ -1,0 +1,29 @@
+#pragma once
+// QZHELP.EXE, the help reader of the suite: shows a topic of its help files on a framed
+// page with links between topics, or prints it as plain text.
+
+#include <string_view>
+
+#include "platform/machine.hpp"
+#include "tools/qzhelp/help_library.hpp"
+
+namespace qz::tools::qzhelp {
+
+// Exit statuses.
+inline constexpr int kExitShown = 0;        // the topic (or the index the user asked for)
+inline constexpr int kExitUnknownTopic = 1;  // the topic was not found (the index was shown)
+inline constexpr int kExitNoHelp = 2;       // no help file could be read
+
+// The full-screen reader: starts on the topic (the index when it is not found) and returns
+// when the user leaves. quitOnEsc: Esc leaves from any page (else a topic's Esc leads to
+// the index, and the index's Esc leaves).
+void runPager(platform::Machine& pc, const HelpLibrary& library, std::string_view topic,
+              bool quitOnEsc);
+
+// Prints a topic (or the index) as plain lines of at most 79 characters.
+void printTopic(platform::Machine& pc, const HelpLibrary& library, std::string_view topic);
+
+// The whole run from the command tail; returns the exit status.
+int runQzhelp(platform::Machine& pc, std::string_view commandTail, std::string_view programPath);
+
+}  // namespace qz::tools::qzhelp
