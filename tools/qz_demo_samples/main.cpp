@@ -70,7 +70,7 @@ std::string mzProgram(const std::string& text, std::size_t size) {
   put16(header, 10, 0x0010);
   put16(header, 12, 0xFFFF);
   put16(header, 14, static_cast<std::uint16_t>((image.size() + 15) / 16 + 1));  // SS
-  put16(header, 16, 0x0100);                                                  // SP
+  put16(header, 16, 0x0100);                                                    // SP
   put16(header, 24, 0x001C);
   return header + image;
 }
@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
   const std::string greet = comProgram("Greetings! (This copy carries the appended sample.)", 1300);
   const std::string sums = mzProgram("SUMS: a clean sample executable.", 2600);
   const std::string timer = mzProgram("TIMER: this copy carries the prepended sample.", 3100);
-  bool ok = write(dos, "C:\\SAMPLES\\HELLO.COM", hello) && write(dos, "C:\\SAMPLES\\GREET.COM", greet) &&
-            write(dos, "C:\\SAMPLES\\SUMS.EXE", sums) && write(dos, "C:\\SAMPLES\\TIMER.EXE", timer);
+  bool ok =
+      write(dos, "C:\\SAMPLES\\HELLO.COM", hello) && write(dos, "C:\\SAMPLES\\GREET.COM", greet) &&
+      write(dos, "C:\\SAMPLES\\SUMS.EXE", sums) && write(dos, "C:\\SAMPLES\\TIMER.EXE", timer);
 
   // The signatures of the clean programs, as QZB /S would write them.
   std::vector<tools::ProgramRecord> records;

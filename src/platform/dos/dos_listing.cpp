@@ -64,11 +64,13 @@ bool isInsideFolder(std::string_view realPath, std::string_view realFolder) {
 }
 
 const HostEntry* FolderListing::find(std::string_view dosName) const {
-  auto it = std::lower_bound(entries.begin(), entries.end(), dosName,
-                             [](const HostEntry& e, std::string_view n) {
-                               return dosname::lessInListingOrder(e.dosName, n);
+  // Entries are in listing order, which is the order of their 11-character forms.
+  const auto key = dosname::toFcb(dosName);
+  auto it = std::lower_bound(entries.begin(), entries.end(), key,
+                             [](const HostEntry& e, const std::array<char, 11>& k) {
+                               return e.fcb < k;
                              });
-  return it != entries.end() && it->dosName == dosName ? &*it : nullptr;
+  return it != entries.end() && it->fcb == key ? &*it : nullptr;
 }
 
 const HostEntry* FolderListing::findHostName(std::string_view hostName) const {
@@ -155,9 +157,7 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
     listing->entries.push_back(std::move(e));
   }
   std::sort(listing->entries.begin(), listing->entries.end(),
-            [](const HostEntry& a, const HostEntry& b) {
-              return dosname::lessInListingOrder(a.dosName, b.dosName);
-            });
+            [](const HostEntry& a, const HostEntry& b) { return a.fcb < b.fcb; });
   return listing;
 }
 

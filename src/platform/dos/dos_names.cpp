@@ -119,11 +119,6 @@ bool matches(const std::array<char, 11>& pattern, std::string_view name) {
   return true;
 }
 
-bool lessInListingOrder(std::string_view a, std::string_view b) {
-  const auto [an, ae] = splitExt(a);
-  const auto [bn, be] = splitExt(b);
-  if (an != bn) return an < bn;
-  return ae < be;
-}
+bool lessInListingOrder(std::string_view a, std::string_view b) { return toFcb(a) < toFcb(b); }
 
 }  // namespace qz::platform::dosname

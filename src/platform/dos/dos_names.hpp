@@ -36,7 +36,9 @@ std::array<char, 11> toFcb(std::string_view name);
 // the padding included).
 bool matches(const std::array<char, 11>& pattern, std::string_view name);
 
-// Listing order: by name, then by extension (as a directory sorted by name shows it).
+// Listing order: by name, then by extension (as a directory sorted by name shows it). It is
+// the order of the 11-character forms, since the blank that pads them sorts before every
+// character a name may hold.
 bool lessInListingOrder(std::string_view a, std::string_view b);
 
 }  // namespace qz::platform::dosname
