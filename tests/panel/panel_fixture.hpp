@@ -8,21 +8,12 @@
 #include <vector>
 
 #include "panel/memory_scan.hpp"
-#include "support/test_machine.hpp"
-#include "ui/colours.hpp"
-#include "ui/toolkit.hpp"
+#include "support/toolkit_fixture.hpp"
 
 namespace qz::test {
 
 inline Shell& bringUpPanelShell(TestMachine& tm) {
-  Shell& sh = tm.shell();
-  initScreenKit(sh);
-  initMouseLayer(sh);
-  initToolkit(sh);
-  sh.st.normalFg = 7;
-  sh.st.normalBg = 0;
-  sh.st.elementColours = deriveElementColours(sh.tk.roles);
-  sh.st.soundOn = false;
+  Shell& sh = bringUpToolkit(tm);
   sh.st.dosVersion = tm.config.dosVersion();
   sh.st.windowsEnhanced = tm.config.windowsEnhanced;
   sh.st.homeDir = "C:\\";

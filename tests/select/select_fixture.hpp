@@ -10,22 +10,13 @@
 #include "platform/cp437.hpp"
 #include "select/browser.hpp"
 #include "select/dir_search.hpp"
-#include "support/test_machine.hpp"
-#include "ui/colours.hpp"
-#include "ui/toolkit.hpp"
+#include "support/toolkit_fixture.hpp"
 
 namespace qz::test {
 
 // Brings the shell up on the machine as described so far; the current directory is C:\.
 inline Shell& bringUpSelect(TestMachine& tm) {
-  Shell& sh = tm.shell();
-  initScreenKit(sh);
-  initMouseLayer(sh);
-  initToolkit(sh);
-  sh.st.normalFg = 7;
-  sh.st.normalBg = 0;
-  sh.st.elementColours = deriveElementColours(sh.tk.roles);
-  sh.st.soundOn = false;
+  Shell& sh = bringUpToolkit(tm);
   sh.st.lastDriveLetter = tm.config.drives.rbegin()->first;
   sh.st.driveLetter = 'C';
   sh.st.driveSpec = "C:";

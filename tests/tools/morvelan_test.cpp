@@ -133,7 +133,7 @@ struct Talk {
 const std::string kRescue = "C:\\MORVELAN.SAV";
 
 class MorvelanActions : public ::testing::Test {
- protected:
+ public:
   Outcome backup(Talk& t) {
     return backupBootAreas(disk, tm.pc().dos, kRescue, 0x1CCF, 0x5000, t.con);
   }
@@ -213,7 +213,9 @@ TEST(MorvelanBootArea, ActivePartitionRangesAndSerial) {
     sign(mbr);
     const ActivePartition a = findActivePartition(mbr, kDiskSectors);
     EXPECT_EQ(a.state, c.state);
-    if (c.state == State::Found) EXPECT_EQ(a.number, c.number);
+    if (c.state == State::Found) {
+      EXPECT_EQ(a.number, c.number);
+    }
   }
 
   Sector a = cleanMbr(), b = a;

@@ -7,23 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "support/test_machine.hpp"
-#include "ui/colours.hpp"
-#include "ui/toolkit.hpp"
+#include "support/toolkit_fixture.hpp"
 
 namespace qz::test {
-
-inline Shell& bringUpToolkit(TestMachine& tm) {
-  Shell& sh = tm.shell();
-  initScreenKit(sh);
-  initMouseLayer(sh);
-  initToolkit(sh);
-  sh.st.normalFg = 7;
-  sh.st.normalBg = 0;
-  sh.st.elementColours = deriveElementColours(sh.tk.roles);
-  sh.st.soundOn = false;
-  return sh;
-}
 
 // The whole text screen as video memory holds it.
 inline std::array<std::uint8_t, 4000> screenBytes(Shell& sh) {

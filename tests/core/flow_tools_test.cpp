@@ -1,0 +1,181 @@
+// Stories of the tools' flows, from the real start-up to the end of the run: drive, start
+// directory, submenu, the child program, the lost-space report and the ways back to the
+// main menu.
+
+#include <cstdint>
+#include <string>
+
+#include "flow_fixture.hpp"
+
+namespace qz::test {
+namespace {
+
+TEST(ToolFlowStory, DefaultStartChecksTheWholeDriveAndReportsTheLostSpace) {
+  TestMachine tm;
+  tm.config.drives['C'].size = 4'000'000;
+  installDemoLikeTree(tm);
+  tm.onChild = [&tm](const platform::ChildRequest&) {
+    tm.writeFile("C:\\QZB.RPT", std::string(1024, 'r'));  // the run costs 1024 bytes
+    paintChildScreen(tm, "QZB checking C:\\");
+    return platform::ChildResult{};
+  };
+
+  // Started without arguments, the integrity checker's flow takes drive C and its (ALL)
+  // entry by itself and waits in the submenu under the tree.
+  tm.perform([&tm] {
+    EXPECT_TRUE(mainScreenUp(tm));
+    EXPECT_EQ(tm.textAt(9, 3, 3), " C:");
+    EXPECT_EQ(tm.textAt(9, 6, 9), "C:\\ (ALL)");
+    EXPECT_EQ(tm.textAt(9, 7, 5), "├─DOS");
+    EXPECT_EQ(tm.textAt(9, 10, 8), "│ └─UTIL");
+    EXPECT_EQ(tm.textAt(5, 14, 12), " Validate   ");
+    EXPECT_EQ(promptLine(tm), kValidatePrompt);
+    const std::uint64_t free = 4'000'000 - storedBytes(tm, 'C');
+    EXPECT_EQ(freeSpaceField(tm), std::to_string(free) + " bytes.");
+  });
+  tm.keys("V");
+  tm.perform([&tm] {
+    ASSERT_EQ(tm.children.size(), 1u);
+    EXPECT_TRUE(rowHas(tm, 1, "QZB checking C:\\"));  // the child's screen stays up
+    EXPECT_TRUE(rowHas(tm, 24, "Press any key to resume"));
+    EXPECT_TRUE(rowHas(tm, 25, " Waiting for a key "));
+  });
+  tm.keys(" ");
+  // The shell's screen is back, the loss is reported, and the flow offers the tree again.
+  tm.perform([&tm] {
+    EXPECT_TRUE(mainScreenUp(tm));
+    EXPECT_EQ(freeSpaceField(tm), "Lost 1024 bytes.");
+    EXPECT_EQ(promptLine(tm), kBrowserPrompt);
+    EXPECT_EQ(tm.textAt(9, 6, 9), "C:\\ (ALL)");
+    EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  });
+  tm.key(keys::kEnter);
+  tm.perform([&tm] { EXPECT_EQ(promptLine(tm), kValidatePrompt); });
+  tm.key(keys::kEsc);
+  tm.perform([&tm] { EXPECT_EQ(promptLine(tm), kBrowserPrompt); });
+  tm.key(keys::kEsc);
+  tm.perform([&tm] {
+    EXPECT_EQ(promptLine(tm), kMainPrompt);
+    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    EXPECT_NE(tm.textAt(9, 6, 9), "C:\\ (ALL)");  // the tree's window is gone
+    EXPECT_EQ(freeSpaceField(tm), "Lost 1024 bytes.");
+  });
+  tm.key(keys::kEsc).keys("Y");
+
+  auto r = tm.runShell();
+  ASSERT_TRUE(r.halted);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(farewellShown(tm));
+  ASSERT_EQ(tm.children.size(), 1u);
+  EXPECT_EQ(tm.children[0].dosPath, "C:\\QZ\\QZB.EXE");
+  EXPECT_EQ(tm.children[0].commandTail, " C:\\");
+}
+
+// Every way back to the main menu starts the loop afresh: thousands of round trips in a
+// row leave the program waiting at the same depth, with the same heap, as the first one.
+TEST(ToolFlowStory, RoundTripsToTheMainMenuDoNotGrowTheStack) {
+  TestMachine tm;
+  installDemoLikeTree(tm);
+  std::uintptr_t firstDepth = 0, lastDepth = 0;
+  std::size_t firstHeap = 0, lastHeap = 0;
+  int drivePrompts = 0, browserPrompts = 0;
+
+  tm.key(keys::kEsc).key(keys::kEsc);  // submenu, then the tree
+  tm.perform([&] {
+    EXPECT_EQ(promptLine(tm), kMainPrompt);
+    firstDepth = waitDepth();
+    firstHeap = tm.pc().heap.inUse();
+  });
+  for (int round = 0; round < 1000; ++round) {
+    // Esc at the drive bar.
+    tm.key(keys::kEnter).perform([&] { drivePrompts += promptLine(tm) == kDrivePrompt; });
+    tm.key(keys::kEsc);
+    // Esc in the tree.
+    tm.key(keys::kEnter).key(keys::kEnter);
+    tm.perform([&] { browserPrompts += promptLine(tm) == kBrowserPrompt; });
+    tm.key(keys::kEsc);
+  }
+  tm.perform([&] {
+    EXPECT_EQ(promptLine(tm), kMainPrompt);
+    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    lastDepth = waitDepth();
+    lastHeap = tm.pc().heap.inUse();
+  });
+
+  auto r = tm.runShell();
+  ASSERT_TRUE(r.scriptExhausted);
+  EXPECT_EQ(drivePrompts, 1000);
+  EXPECT_EQ(browserPrompts, 1000);
+  EXPECT_EQ(lastDepth, firstDepth);
+  EXPECT_EQ(lastHeap, firstHeap);
+}
+
+TEST(ToolFlowStory, ScannerStartedBySlashVRunsMethodTwoOnADirectory) {
+  TestMachine tm;
+  installDemoLikeTree(tm);
+  tm.args = {"/V"};
+
+  tm.perform([&tm] {
+    EXPECT_EQ(tm.shell().st.selectedItem, 4);
+    EXPECT_EQ(tm.textAt(23, 14, 12), " Scan       ");
+    EXPECT_EQ(promptLine(tm), kScanPrompt);
+  });
+  tm.key(keys::kEsc);  // back into the tree to choose a directory
+  tm.perform([&tm] { EXPECT_EQ(promptLine(tm), kBrowserPrompt); });
+  tm.key(keys::kDown).key(keys::kEnter);
+  tm.perform([&tm] { EXPECT_EQ(promptLine(tm), kScanPrompt); });
+  tm.keys("2");
+  tm.perform([&tm] {
+    EXPECT_TRUE(rowHas(tm, 18, "Confirm to Proceed. (Y/N)?"));
+    EXPECT_TRUE(tm.children.empty());
+  });
+  tm.keys("Y");
+  tm.perform([&tm] { EXPECT_TRUE(rowHas(tm, 24, "Press any key to resume")); });
+  tm.keys(" ");
+  tm.perform([&tm] {
+    EXPECT_EQ(promptLine(tm), kBrowserPrompt);
+    EXPECT_EQ(tm.shell().st.selectedItem, 4);
+  });
+
+  auto r = tm.runShell();
+  ASSERT_TRUE(r.scriptExhausted);
+  ASSERT_EQ(tm.children.size(), 1u);
+  EXPECT_EQ(tm.children[0].dosPath, "C:\\QZ\\QZSCAN.EXE");
+  EXPECT_EQ(tm.children[0].commandTail, " - C:\\DOS/M2");
+}
+
+TEST(ToolFlowStory, WithoutAMouseAltGStartsTheFlowOnce) {
+  TestMachine tm;
+  tm.config.mouse = false;
+  installDemoLikeTree(tm);
+  tm.args = {"/0"};
+
+  tm.perform([&tm] {
+    EXPECT_EQ(tm.textAt(34, 7, 5), "AltG!");
+    EXPECT_EQ(promptLine(tm), kMainPrompt);
+  });
+  tm.key(keys::kAltG);
+  tm.perform([&tm] { EXPECT_EQ(promptLine(tm), kValidatePrompt); });
+  tm.keys("V").keys(" ");
+  tm.perform([&tm] {
+    EXPECT_EQ(tm.children.size(), 1u);
+    EXPECT_EQ(promptLine(tm), kBrowserPrompt);
+  });
+  tm.key(keys::kEsc);
+  tm.perform([&tm] {
+    EXPECT_EQ(promptLine(tm), kMainPrompt);
+    EXPECT_EQ(tm.textAt(34, 7, 5), "AltG!");
+  });
+  // A key the main menu does not know leaves the flow where it is: it is not started again.
+  tm.keys("x");
+  tm.perform([&tm] { EXPECT_EQ(promptLine(tm), kMainPrompt); });
+
+  auto r = tm.runShell();
+  ASSERT_TRUE(r.scriptExhausted);
+  ASSERT_EQ(tm.children.size(), 1u);
+  EXPECT_EQ(tm.children[0].commandTail, " C:\\");
+  EXPECT_FALSE(tm.shell().st.goLatch);
+}
+
+}  // namespace
+}  // namespace qz::test
