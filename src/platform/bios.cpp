@@ -18,8 +18,8 @@ std::optional<std::filesystem::path> existingFile(const std::optional<std::files
 
 // Byte range in an image of count sectors from a cylinder, head and sector; false for an
 // address the disk cannot have.
-bool sectorRange(std::uint8_t head, std::uint16_t cylinder, std::uint8_t sector,
-                 std::uint8_t count, std::uint64_t& first, std::uint64_t& bytes) {
+bool sectorRange(std::uint8_t head, std::uint16_t cylinder, std::uint8_t sector, std::uint8_t count,
+                 std::uint64_t& first, std::uint64_t& bytes) {
   if (count == 0 || sector < 1 || sector > Bios::kSectorsPerTrack || head >= Bios::kHeads ||
       cylinder > 1023) {
     return false;

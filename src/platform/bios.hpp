@@ -46,8 +46,8 @@ class Bios {
   // copy carrying the new sectors is written beside it and renamed over it, so a write that
   // fails at any step leaves the image as it was. An image file without its owner's write
   // permission is a write-protected disk.
-  bool diskWrite(std::uint8_t drive, std::uint8_t head, std::uint16_t cylinder,
-                 std::uint8_t sector, std::uint8_t count, const std::uint8_t* buffer);
+  bool diskWrite(std::uint8_t drive, std::uint8_t head, std::uint16_t cylinder, std::uint8_t sector,
+                 std::uint8_t count, const std::uint8_t* buffer);
 
   // INT 13h function 08h, with the sector count of the extended function 48h: the geometry
   // of a hard disk. The disk is as large as its image; a partial last cylinder counts.

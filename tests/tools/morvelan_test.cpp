@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -258,10 +258,12 @@ TEST_F(MorvelanActions, BackupThenCompareAfterAChangeThenRestore) {
     EXPECT_TRUE(t.heard("Master boot record: 11 bytes differ, at:")) << t.all();
     EXPECT_TRUE(t.heard("  0000h-0009h (boot code), 10 bytes"));
     EXPECT_TRUE(t.heard("Partition table: CHANGED."));
-    EXPECT_TRUE(t.heard("  saved  1: active, type 06h (FAT16), sectors 63 to 2,015 "
-                        "(1,953 sectors)"));
-    EXPECT_TRUE(t.heard("  now    1: active, type 06h (FAT16), sectors 64 to 2,016 "
-                        "(1,953 sectors)"));
+    EXPECT_TRUE(
+        t.heard("  saved  1: active, type 06h (FAT16), sectors 63 to 2,015 "
+                "(1,953 sectors)"));
+    EXPECT_TRUE(
+        t.heard("  now    1: active, type 06h (FAT16), sectors 64 to 2,016 "
+                "(1,953 sectors)"));
     EXPECT_TRUE(t.heard("Boot record (sector 63): 1 byte differs, at:"));
     EXPECT_EQ(disk.writes, 0);
   }
@@ -377,10 +379,9 @@ TEST_F(MorvelanActions, BackupRefusesDamagedAreasAndKeepsAGoodFileUnlessTold) {
   } cases[] = {
       {"master boot record without signature", [](MemoryDisk& d) { d.sectors[0][kSignature] = 0; },
        Outcome::DamagedBootArea},
-      {"boot record without signature",
-       [](MemoryDisk& d) { d.sectors[kBootLba][kSignature] = 0; }, Outcome::DamagedBootArea},
-      {"two active partitions",
-       [](MemoryDisk& d) { putEntry(d.sectors[0], 1, 0x80, 6, 1000, 10); },
+      {"boot record without signature", [](MemoryDisk& d) { d.sectors[kBootLba][kSignature] = 0; },
+       Outcome::DamagedBootArea},
+      {"two active partitions", [](MemoryDisk& d) { putEntry(d.sectors[0], 1, 0x80, 6, 1000, 10); },
        Outcome::BadPartitionTable},
       {"partition beyond the disk", [](MemoryDisk& d) { d.id.totalSectors = kBootLba; },
        Outcome::BadPartitionTable},

@@ -53,9 +53,8 @@ TEST(QzhelpFormat, ReadsTopicsTitlesLinksAndEscapes) {
   EXPECT_EQ(t.names, (std::vector<std::string>{"QZB", "qzb.exe"}));
   EXPECT_EQ(t.title, "The checker");
   EXPECT_EQ(texts(t.lines), (std::vector<std::string>{"First line, see QZX and the scanner.",
-                                                      ".dot, {braces} and     tab", "\\back"}));
-  EXPECT_EQ(t.lines[0].links,
-            (std::vector<HelpLink>{{16, 3, "QZX"}, {24, 11, "QZSCAN"}}));
+                                                      ".dot, {braces} and      tab", "\\back"}));
+  EXPECT_EQ(t.lines[0].links, (std::vector<HelpLink>{{16, 3, "QZX"}, {24, 11, "QZSCAN"}}));
   EXPECT_EQ(r.topics[1].title, "QZX");  // no title: the name
   EXPECT_EQ(texts(r.topics[1].lines), std::vector<std::string>{"Only text."});
 }
@@ -98,11 +97,17 @@ TEST(QzhelpArgs, ReadsTheCommandLineTheShellBuilds) {
     bool quit, page;
     std::vector<std::string> files;
   } cases[] = {
-      {"QZB/Q/P /M=C:\\QZ\\QZHELP.H!/M=C:\\QZ\\GRPHELP.H!", "QZB", true, true,
+      {"QZB/Q/P /M=C:\\QZ\\QZHELP.H!/M=C:\\QZ\\GRPHELP.H!",
+       "QZB",
+       true,
+       true,
        {"C:\\QZ\\QZHELP.H!", "C:\\QZ\\GRPHELP.H!"}},
       {"off-line/Q/P /M=C:\\QZ\\QZHELP.H!", "off-line", true, true, {"C:\\QZ\\QZHELP.H!"}},
       // Only GRPHELP.H! present: every call adds one more "/M=" part, the first empty.
-      {"DIR-2/Q/P /M=/M=C:\\QZ\\GRPHELP.H!/M=C:\\QZ\\GRPHELP.H!", "DIR-2", true, true,
+      {"DIR-2/Q/P /M=/M=C:\\QZ\\GRPHELP.H!/M=C:\\QZ\\GRPHELP.H!",
+       "DIR-2",
+       true,
+       true,
        {"C:\\QZ\\GRPHELP.H!", "C:\\QZ\\GRPHELP.H!"}},
       {"  Inverse  /p", "Inverse", false, true, {}},
       {"QZX", "QZX", false, false, {}},
@@ -137,8 +142,8 @@ class QzhelpFiles : public ::testing::Test {
 
 TEST_F(QzhelpFiles, TopicsOfSeveralFilesAndWhatCouldNotBeUsed) {
   const HelpLibrary lib = loadHelpFiles(
-      tm.pc().dos, {"C:\\QZ\\ONE.H!", "C:\\QZ\\BAD.H!", "c:\\qz\\one.h!", "C:\\QZ\\TWO.H!",
-                    "C:\\QZ\\GONE.H!"});
+      tm.pc().dos,
+      {"C:\\QZ\\ONE.H!", "C:\\QZ\\BAD.H!", "c:\\qz\\one.h!", "C:\\QZ\\TWO.H!", "C:\\QZ\\GONE.H!"});
   ASSERT_EQ(lib.topics.size(), 3u);  // QZB, QZX (of ONE.H!), NET
   ASSERT_NE(lib.find("qzb"), nullptr);
   EXPECT_EQ(lib.find("qzb")->title, "Checker");
@@ -241,9 +246,9 @@ TEST_F(QzhelpPager, ShowsAFramedPageAndPagesFollowsAndGoesBack) {
   auto look = [&] { seen.push_back(tm.screenText()); };
   tm.perform(look);
   tm.key(keys::kPgDn).perform(look);
-  tm.key(0x0F09).perform(look);       // Tab: to the link at the end
+  tm.key(0x0F09).perform(look);        // Tab: to the link at the end
   tm.key(keys::kEnter).perform(look);  // follow it
-  tm.key(0x0E08).perform(look);       // Backspace: back
+  tm.key(0x0E08).perform(look);        // Backspace: back
   tm.key(keys::kEsc);
   EXPECT_EQ(run("QZB/Q/P /M=C:\\QZ\\QZHELP.H!"), kExitShown);
   ASSERT_EQ(seen.size(), 5u);

@@ -71,10 +71,8 @@ constexpr Part kMbrParts[] = {{0x000, "boot code"},
                               {0x1B8, "disk signature"},
                               {0x1BE, "partition table"},
                               {0x1FE, "boot signature"}};
-constexpr Part kBootParts[] = {{0x000, "jump"},
-                               {0x003, "parameter block"},
-                               {0x03E, "boot code"},
-                               {0x1FE, "boot signature"}};
+constexpr Part kBootParts[] = {
+    {0x000, "jump"}, {0x003, "parameter block"}, {0x03E, "boot code"}, {0x1FE, "boot signature"}};
 
 }  // namespace
 

@@ -54,8 +54,8 @@ std::string describeEntry(int number, const PartitionEntry& e);
 // Where the active partition's boot record lies, from a master boot record.
 struct ActivePartition {
   enum class State { Found, None, Several, Outside } state = State::None;
-  int number = 0;           // 1 to 4 when found
-  std::uint32_t lba = 0;    // its first sector
+  int number = 0;         // 1 to 4 when found
+  std::uint32_t lba = 0;  // its first sector
 };
 ActivePartition findActivePartition(const Sector& mbr, std::uint64_t totalSectors);
 
@@ -99,10 +99,10 @@ std::string encodeRescue(const RescueRecord& r);
 
 enum class RescueProblem {
   None,
-  NotRescueFile,   // wrong size or no magic: some other file
-  OtherVersion,    // a format this program does not know
-  Damaged,         // the checksum does not match
-  NoSignature,     // a saved sector lacks 55h AAh
+  NotRescueFile,  // wrong size or no magic: some other file
+  OtherVersion,   // a format this program does not know
+  Damaged,        // the checksum does not match
+  NoSignature,    // a saved sector lacks 55h AAh
 };
 // Reads a rescue file's bytes. The record is filled whenever the layout could be read
 // (also for NoSignature, so that it can still be shown).

@@ -28,7 +28,8 @@ std::string savedText(const RescueRecord& r) {
 }
 
 bool sameTable(const Sector& a, const Sector& b) {
-  return std::equal(a.begin() + kPartitionTable, a.begin() + kSignature, b.begin() + kPartitionTable);
+  return std::equal(a.begin() + kPartitionTable, a.begin() + kSignature,
+                    b.begin() + kPartitionTable);
 }
 
 // The rescue file and the disk's present boot areas, once both have been found usable.
@@ -182,8 +183,8 @@ Outcome backupBootAreas(SectorDisk& disk, platform::Dos& dos, const std::string&
       con.say("and is not saved.");
       return Outcome::BadPartitionTable;
     case ActivePartition::State::Outside:
-      con.say("The active partition starts outside the disk (sector " +
-              std::to_string(active.lba) + "): the partition table looks damaged and is not");
+      con.say("The active partition starts outside the disk (sector " + std::to_string(active.lba) +
+              "): the partition table looks damaged and is not");
       con.say("saved.");
       return Outcome::BadPartitionTable;
     case ActivePartition::State::None:
@@ -220,9 +221,8 @@ Outcome backupBootAreas(SectorDisk& disk, platform::Dos& dos, const std::string&
               savedText(before) + ").");
       return Outcome::AlreadySaved;
     }
-    const std::string what = p == RescueProblem::None
-                                 ? "saved " + savedText(before)
-                                 : describeProblem(p);
+    const std::string what =
+        p == RescueProblem::None ? "saved " + savedText(before) : describeProblem(p);
     con.say("The rescue file " + target + " exists (" + what + ") and differs from the disk.");
     if (!con.ask("Replace it with the boot areas the disk has now")) {
       con.say("The rescue file was kept as it was.");

@@ -23,8 +23,7 @@ std::string directoryOf(platform::Machine& pc, std::string_view programPath) {
 
 bool fileExists(platform::Dos& dos, const std::string& path) {
   std::uint8_t attr = 0;
-  return !path.empty() && dos.getAttr(path, attr) == 0 &&
-         !(attr & platform::dos_attr::kDirectory);
+  return !path.empty() && dos.getAttr(path, attr) == 0 && !(attr & platform::dos_attr::kDirectory);
 }
 
 std::uint16_t packedDate(platform::Machine& pc) {
@@ -69,7 +68,8 @@ void showHeading(platform::Machine& pc, SectorDisk& disk, const RescuePlaces& pl
 RescuePlaces rescuePlaces(platform::Machine& pc, std::string_view programPath) {
   RescuePlaces p;
   // A diskette is in drive A when DOS can tell its free space.
-  if (pc.dos.driveExists('A') && pc.dos.diskFree(1) >= 0) p.floppy = std::string("A:\\") + kRescueName;
+  if (pc.dos.driveExists('A') && pc.dos.diskFree(1) >= 0)
+    p.floppy = std::string("A:\\") + kRescueName;
   pc.runtime.ioResult();
   p.own = directoryOf(pc, programPath) + kRescueName;
   return p;
@@ -118,8 +118,7 @@ int runMorvelan(platform::Machine& pc, std::string_view programPath) {
         const std::string file = existingRescueFile(pc.dos, places);
         if (file.empty()) {
           con.say("No rescue file was found in " +
-                  (places.floppy.empty() ? places.own : places.floppy + " or " + places.own) +
-                  ".");
+                  (places.floppy.empty() ? places.own : places.floppy + " or " + places.own) + ".");
           con.say("Make one with Backup first.");
         } else {
           compareBootAreas(disk, pc.dos, file, con);

@@ -15,7 +15,8 @@ bool BiosDisk::identity(DiskIdentity& id) {
   id.cylinders = g.cylinders;
   id.heads = g.heads;
   id.sectorsPerTrack = g.sectorsPerTrack;
-  id.totalSectors = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.totalSectors, 0xFFFFFFFFu));
+  id.totalSectors =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(g.totalSectors, 0xFFFFFFFFu));
   return true;
 }
 

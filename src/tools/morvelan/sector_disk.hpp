@@ -20,8 +20,7 @@ class SectorDisk {
 
 class BiosDisk : public SectorDisk {
  public:
-  explicit BiosDisk(platform::Bios& bios, std::uint8_t drive = 0x80)
-      : bios_(bios), drive_(drive) {}
+  explicit BiosDisk(platform::Bios& bios, std::uint8_t drive = 0x80) : bios_(bios), drive_(drive) {}
   bool identity(DiskIdentity& id) override;
   // A failed transfer is tried again after a disk reset, three times in all, as floppy
   // and hard-disk errors are often passing ones.

@@ -73,17 +73,17 @@ HelpLibrary loadHelpFiles(platform::Dos& dos, const std::vector<std::string>& fi
       const bool missing = e == platform::dos_error::kFileNotFound ||
                            e == platform::dos_error::kPathNotFound ||
                            e == platform::dos_error::kInvalidDrive;
-      lib.problems.push_back(path + ": " + (missing ? std::string("not found")
-                                                    : "cannot be read (DOS error " +
-                                                          std::to_string(e) + ")"));
+      lib.problems.push_back(path + ": " +
+                             (missing ? std::string("not found")
+                                      : "cannot be read (DOS error " + std::to_string(e) + ")"));
       continue;
     }
     HelpParseResult parsed = parseHelpText(content);
     if (!parsed.ok) {
-      lib.problems.push_back(path + ": " +
-                             (parsed.errorLine ? "line " + std::to_string(parsed.errorLine) + ": "
-                                               : std::string()) +
-                             parsed.error + "; the file is not used");
+      lib.problems.push_back(
+          path + ": " +
+          (parsed.errorLine ? "line " + std::to_string(parsed.errorLine) + ": " : std::string()) +
+          parsed.error + "; the file is not used");
       continue;
     }
     for (HelpTopic& t : parsed.topics) {
@@ -128,7 +128,7 @@ HelpTopic indexTopic(const HelpLibrary& library, std::string_view missingTopic) 
   if (library.topics.empty()) {
     t.lines.push_back(plain("No help topics could be read."));
   } else {
-    t.lines.push_back(plain("Choose a topic with Tab or the arrow keys, and press Enter:"));
+    t.lines.push_back(plain("Choose a topic with Tab (Shift+Tab goes back) and press Enter:"));
     t.lines.push_back(plain(""));
     for (const HelpTopic& topic : library.topics) {
       HelpLine l;

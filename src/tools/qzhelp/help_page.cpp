@@ -44,8 +44,7 @@ std::vector<HelpLine> wrapLines(const std::vector<HelpLine>& lines, std::size_t 
   if (width == 0) return out;
   for (const HelpLine& line : lines) {
     const std::size_t lead = line.text.find_first_not_of(' ');
-    const std::size_t indent =
-        std::min(lead == std::string::npos ? 0 : lead, width / 2);
+    const std::size_t indent = std::min(lead == std::string::npos ? 0 : lead, width / 2);
     HelpLine rest = line;
     bool wrapped = false;
     while (rest.text.size() > width) {

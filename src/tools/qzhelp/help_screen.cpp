@@ -6,8 +6,8 @@ namespace qz::tools::qzhelp {
 
 namespace {
 
-constexpr std::uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kBottomLeft = 0xC8,
-                       kBottomRight = 0xBC, kHorizontal = 0xCD, kVertical = 0xBA;
+constexpr std::uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kBottomLeft = 0xC8, kBottomRight = 0xBC,
+                       kHorizontal = 0xCD, kVertical = 0xBA;
 constexpr int kCols = 80;
 constexpr int kFrameBottom = kTextTop + kTextRows;  // row 24
 constexpr int kKeyRow = 25;
@@ -34,8 +34,9 @@ void drawHelpPage(platform::Machine& pc, std::string_view title, const PageView&
   platform::ScreenKit& kit = pc.kit;
 
   // Frame and its edges.
-  kit.fastWrite(1, 1, std::string(1, static_cast<char>(kTopLeft)) + repeated(kHorizontal, kCols - 2) +
-                          std::string(1, static_cast<char>(kTopRight)),
+  kit.fastWrite(1, 1,
+                std::string(1, static_cast<char>(kTopLeft)) + repeated(kHorizontal, kCols - 2) +
+                    std::string(1, static_cast<char>(kTopRight)),
                 c.frame);
   const std::string shownTitle = " " + fitted(title, kCols - 8) + " ";
   kit.fastWrite(static_cast<int>(kCols - shownTitle.size()) / 2 + 1, 1, shownTitle, c.title);

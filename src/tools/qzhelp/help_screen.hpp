@@ -13,10 +13,10 @@
 
 namespace qz::tools::qzhelp {
 
-inline constexpr int kTextTop = 2;       // first text row
-inline constexpr int kTextRows = 22;     // rows 2 to 23
-inline constexpr int kTextLeft = 3;      // first text column
-inline constexpr int kTextWidth = 76;    // columns 3 to 78
+inline constexpr int kTextTop = 2;     // first text row
+inline constexpr int kTextRows = 22;   // rows 2 to 23
+inline constexpr int kTextLeft = 3;    // first text column
+inline constexpr int kTextWidth = 76;  // columns 3 to 78
 
 struct HelpColours {
   std::uint8_t frame, text, title, link, selected, keys, keyNames;

@@ -10,9 +10,9 @@
 namespace qz::tools::qzhelp {
 
 // Exit statuses.
-inline constexpr int kExitShown = 0;        // the topic (or the index the user asked for)
+inline constexpr int kExitShown = 0;         // the topic (or the index the user asked for)
 inline constexpr int kExitUnknownTopic = 1;  // the topic was not found (the index was shown)
-inline constexpr int kExitNoHelp = 2;       // no help file could be read
+inline constexpr int kExitNoHelp = 2;        // no help file could be read
 
 // The full-screen reader: starts on the topic (the index when it is not found) and returns
 // when the user leaves. quitOnEsc: Esc leaves from any page (else a topic's Esc leads to
