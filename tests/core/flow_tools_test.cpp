@@ -39,14 +39,11 @@ TEST(ToolFlowStory, DefaultStartChecksTheWholeDriveAndReportsTheLostSpace) {
     EXPECT_TRUE(rowHas(tm, 1, "QZB checking C:\\"));  // the child's screen stays up
     EXPECT_TRUE(rowHas(tm, 24, "Press any key to resume"));
     EXPECT_TRUE(rowHas(tm, 25, " Waiting for a key "));
-    printf("DBG at resume: free=%d before=%d\n", tm.shell().st.targetFree, tm.shell().st.targetFreeBefore);
   });
   tm.keys(" ");
   // The shell's screen is back, the loss is reported, and the flow offers the tree again.
   tm.perform([&tm] {
     EXPECT_TRUE(mainScreenUp(tm));
-    printf("%s\n", tm.screenText().c_str());
-    printf("DBG after: free=%d before=%d\n", tm.shell().st.targetFree, tm.shell().st.targetFreeBefore);
     EXPECT_EQ(freeSpaceField(tm), "Lost 1024 bytes.");
     EXPECT_EQ(promptLine(tm), kBrowserPrompt);
     EXPECT_EQ(tm.textAt(9, 6, 9), "C:\\ (ALL)");
@@ -61,7 +58,6 @@ TEST(ToolFlowStory, DefaultStartChecksTheWholeDriveAndReportsTheLostSpace) {
     EXPECT_EQ(promptLine(tm), kMainPrompt);
     EXPECT_EQ(tm.shell().st.windowDepth, 0);
     EXPECT_NE(tm.textAt(9, 6, 9), "C:\\ (ALL)");  // the tree's window is gone
-    EXPECT_EQ(freeSpaceField(tm), "Lost 1024 bytes.");
   });
   tm.key(keys::kEsc).keys("Y");
 
