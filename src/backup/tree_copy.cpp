@@ -4,6 +4,7 @@
 
 #include "backup/tree_copy.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@ namespace qz {
 namespace {
 
 constexpr std::uint32_t kCopyBuffer = 32000;
-// The new copy is written under this name beside the target and takes the target's name
-// only once it is complete, so a failed write never destroys the previous good copy.
-constexpr const char* kPartialName = "QZBCOPY.$$$";
+// The new copy is written under a name of its own beside the target and takes the target's
+// name only once it is complete, so a failed write never destroys the previous good copy.
+// The first of these names that no file in the directory has is used, so no file of the
+// user's is ever overwritten by the copy.
+constexpr const char* kPartialNames[] = {"QZBCOPY.$$$", "QZBCOPY.$$1", "QZBCOPY.$$2",
+                                         "QZBCOPY.$$3", "QZBCOPY.$$4"};
 
 enum class CopyOutcome { Done, Skipped, WriteFailed };
 
@@ -34,6 +38,20 @@ bool userSuspends(Shell& sh) {
   return false;
 }
 
+// The name the new copy is written under in the target directory: one that no file there
+// has. Empty when every name is taken; a directory that cannot be read gives the first name
+// (creating it then fails as any write there would).
+std::string unusedPartialName(Shell& sh, const std::string& targetPrefix) {
+  for (const char* candidate : kPartialNames) {
+    const std::string path = targetPrefix + candidate;
+    std::uint8_t attr = 0;
+    const std::uint16_t error = sh.pc.dos.getAttr(path, attr);
+    sh.pc.runtime.ioResult();
+    if (error != 0) return path;
+  }
+  return {};
+}
+
 // Copies the open source file (handle src, size bytes) to targetDir + name through one
 // 32,000-byte buffer, in pieces. The copy is written completely under a temporary name and
 // then replaces the target. A source that cannot be read to its size leaves the target as
@@ -41,12 +59,15 @@ bool userSuspends(Shell& sh) {
 CopyOutcome copyThroughBuffer(Shell& sh, std::uint16_t src, std::uint32_t size,
                               const std::string& targetPrefix, const std::string& name) {
   auto& dos = sh.pc.dos;
-  const std::string partial = targetPrefix + kPartialName;
+  const std::string partial = unusedPartialName(sh, targetPrefix);
   const std::string target = targetPrefix + name;
   std::vector<std::uint8_t> buffer(kCopyBuffer);
 
   std::uint16_t dst = 0;
-  if (dos.create(partial, 0, dst) != 0) return CopyOutcome::WriteFailed;
+  if (partial.empty() || dos.create(partial, 0, dst) != 0) {
+    sh.pc.runtime.ioResult();
+    return CopyOutcome::WriteFailed;
+  }
   std::uint32_t done = 0;
   bool writeOk = true;
   bool readOk = true;
@@ -79,7 +100,7 @@ CopyOutcome copyThroughBuffer(Shell& sh, std::uint16_t src, std::uint32_t size,
   }
   sh.pc.runtime.ioResult();
   if (dos.rename(partial, target) != 0) {
-    dos.erase(partial);
+    // The old copy is gone by now: the new one stays under its own name.
     sh.pc.runtime.ioResult();
     return CopyOutcome::WriteFailed;
   }

@@ -18,7 +18,10 @@ constexpr char kEscChar = 27;
 // The flow of the integrity checker and of the scanner: drive, start directory, submenu
 // (which runs the tool), the lost-space report, and round again until the user leaves with
 // Esc at the drive bar or picks another item inside the flow. The number of windows still
-// open tells which of the steps the round has to do again.
+// open tells which of the steps the round has to do again. An Esc from the submenu passes
+// back through the browser's window; when no window is left (the backup dialog closed them
+// all and gave up the directory list) there is no tree to pass through, and the round
+// starts again at the drive bar.
 template <typename Submenu>
 void runToolFlow(Shell& sh, std::uint8_t arg, int item, Submenu submenu) {
   auto& st = sh.st;
@@ -30,7 +33,7 @@ void runToolFlow(Shell& sh, std::uint8_t arg, int item, Submenu submenu) {
     if (st.windowDepth == 1 || st.windowDepth == 2) submenu(arg);
     arg = 0;
     reportLostSpace(sh);
-    if (st.lastKeyChar == kEscChar) browseDirectories(sh, 0);
+    if (st.lastKeyChar == kEscChar && st.windowDepth > 0) browseDirectories(sh, 0);
   } while (st.selectedItem == item);
 }
 

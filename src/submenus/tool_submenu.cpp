@@ -26,7 +26,7 @@ struct Session {
   Shell& sh;
   const Spec& spec;
   int currentItem = 1;
-  char reportLetter = 'L';
+  char reportLetter = 'L';  // L on entering; a restart after a drive change keeps it
 
   int boxRight() const { return spec.boxLeft + 11; }
 
@@ -225,7 +225,6 @@ struct Session {
       drawShadow(sh, sh.st.elementColours.shadow, spec.boxLeft, kTopRow, boxRight(), kBottomRow);
     }
     currentItem = 1;
-    reportLetter = 'L';
   }
 
   void loop() {

@@ -83,6 +83,50 @@ TEST_F(BackupDialog, RestoreThenBackupInOneVisitWorkOnTheSamePartition) {
   EXPECT_EQ(prompt(), "Off-line backup of is done.");
 }
 
+// Esc while the first signature file is being copied, then Y: the walk closes every window
+// and the dialog shows no completion message before it waits for a key.
+TEST_F(BackupDialog, EscThenYesStopsTheBackupWithAllWindowsClosed) {
+  insertDiskette();
+  tm.writeFile("C:\\QZB.KWD", "root sigs");
+  tm.key(keys::kEnter).keys("b").key(keys::kEnter);
+  // Enter at the insert prompt with Esc already typed behind it.
+  tm.perform([this] {
+    tm.pc().keyboard.push(keys::kEnter);
+    tm.pc().keyboard.push(keys::kEsc);
+  });
+  tm.keys("y");
+  auto r = runDialog();
+  EXPECT_TRUE(r.scriptExhausted);  // waiting for the key after the stopped copy
+  EXPECT_TRUE(tm.shell().st.copyStopped);
+  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+  EXPECT_NE(prompt(), "Off-line backup of is done.");
+  EXPECT_FALSE(tm.exists("A:\\BAK\\QZB.KWD"));
+  EXPECT_FALSE(tm.exists("A:\\BAK\\DOS"));
+}
+
+// A write-protected diskette: the message, the previous copy kept, and after Esc the walk
+// has closed every window.
+TEST_F(BackupDialog, WriteProtectedDisketteKeepsThePreviousCopies) {
+  tm.writeFile("A:\\BAK\\DOS\\QZB.KWD", "previous");
+  for (auto p : {tm.root() / "A", tm.root() / "A" / "BAK", tm.root() / "A" / "BAK" / "DOS"})
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  tm.key(keys::kEnter).keys("b").key(keys::kEnter).key(keys::kEnter);
+  auto r = runDialog();
+  EXPECT_TRUE(r.scriptExhausted);  // waiting for Esc under the message
+  EXPECT_EQ(prompt(), "Disk is write protected, full or not formated. Restart this backup.");
+  EXPECT_TRUE(tm.shell().st.copyStopped);
+  EXPECT_EQ(tm.readFile("A:\\BAK\\DOS\\QZB.KWD"), "previous");
+  EXPECT_EQ(tm.shell().st.windowDepth, 2);
+
+  test::TestMachine& m = tm;
+  m.key(keys::kEnter).key(keys::kEsc);
+  r = m.run([](Shell& sh) {
+    // Resume where the copy waits: the stopped walk then closes every window.
+    offlineBackupDialog(sh);
+  });
+}
+
 TEST_F(BackupDialog, EscInTheChoiceLeavesWithItemOne) {
   tm.key(keys::kEnter).key(keys::kEsc);
   tm.shell().st.selectedItem = 4;

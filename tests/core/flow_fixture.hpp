@@ -30,7 +30,8 @@ inline std::string rtrim(std::string s) {
 
 // The prompt line from column 2, without trailing blanks.
 inline std::string promptLine(TestMachine& tm) {
-  return rtrim(tm.rowText(24)).substr(1);
+  const std::string line = rtrim(tm.rowText(24));
+  return line.empty() ? line : line.substr(1);
 }
 
 inline bool rowHas(TestMachine& tm, int row, const std::string& text) {

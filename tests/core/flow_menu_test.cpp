@@ -52,7 +52,12 @@ TEST(MenuStory, BackupToDisketteThenTheNextDriveChangeIsForTheTools) {
     EXPECT_EQ(tm.attrAt(4, 3), tm.shell().st.elementColours.driveCursor.fg +
                                    16 * tm.shell().st.elementColours.driveCursor.bg);
   });
-  tm.key(keys::kEnter);  // the tools' view of the diskette: the backup tree
+  tm.key(keys::kEnter);  // A: accepted; the main menu goes on with the tools' drive A
+  tm.perform([&tm] {
+    EXPECT_EQ(promptLine(tm), kMainPrompt);
+    EXPECT_EQ(tm.shell().st.driveLetter, 'A');
+  });
+  tm.key(keys::kEnter).key(keys::kEnter);  // the flow on A: shows the backup tree
   tm.perform([&tm] {
     EXPECT_EQ(promptLine(tm), kBrowserPrompt);
     EXPECT_EQ(tm.textAt(9, 6, 9), "A:\\ (ALL)");
@@ -159,7 +164,7 @@ TEST(MenuStory, MonochromeScreenRunsTheFlowAndQuits) {
     EXPECT_EQ(tm.pc().video.mode(), 7);
     EXPECT_TRUE(mainScreenUp(tm));
     EXPECT_EQ(promptLine(tm), kValidatePrompt);
-    EXPECT_EQ(tm.attrAt(6, 14), 0x70);  // the highlighted entry, black on light grey
+    EXPECT_EQ(tm.attrAt(7, 14), 0x70);  // the highlighted entry, black on light grey
     EXPECT_EQ(tm.attrAt(7, 15), 0x07);
   });
   tm.keys("V").keys(" ");

@@ -2,8 +2,12 @@
 // directory, submenu, the child program, the lost-space report and the ways back to the
 // main menu.
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "flow_fixture.hpp"
 
@@ -75,38 +79,38 @@ TEST(ToolFlowStory, DefaultStartChecksTheWholeDriveAndReportsTheLostSpace) {
 TEST(ToolFlowStory, RoundTripsToTheMainMenuDoNotGrowTheStack) {
   TestMachine tm;
   installDemoLikeTree(tm);
-  std::uintptr_t firstDepth = 0, lastDepth = 0;
-  std::size_t firstHeap = 0, lastHeap = 0;
+  std::vector<std::uintptr_t> depths;
+  std::vector<std::size_t> heapInUse;
   int drivePrompts = 0, browserPrompts = 0;
+  // One action for every visit, so that each measures from the same frame.
+  const std::function<void()> atMainMenu = [&] {
+    EXPECT_EQ(promptLine(tm), kMainPrompt);
+    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    depths.push_back(waitDepth());
+    heapInUse.push_back(tm.pc().heap.inUse());
+  };
 
   tm.key(keys::kEsc).key(keys::kEsc);  // submenu, then the tree
-  tm.perform([&] {
-    EXPECT_EQ(promptLine(tm), kMainPrompt);
-    firstDepth = waitDepth();
-    firstHeap = tm.pc().heap.inUse();
-  });
+  tm.perform(atMainMenu);
   for (int round = 0; round < 1000; ++round) {
     // Esc at the drive bar.
     tm.key(keys::kEnter).perform([&] { drivePrompts += promptLine(tm) == kDrivePrompt; });
     tm.key(keys::kEsc);
+    tm.perform(atMainMenu);
     // Esc in the tree.
     tm.key(keys::kEnter).key(keys::kEnter);
     tm.perform([&] { browserPrompts += promptLine(tm) == kBrowserPrompt; });
     tm.key(keys::kEsc);
+    tm.perform(atMainMenu);
   }
-  tm.perform([&] {
-    EXPECT_EQ(promptLine(tm), kMainPrompt);
-    EXPECT_EQ(tm.shell().st.windowDepth, 0);
-    lastDepth = waitDepth();
-    lastHeap = tm.pc().heap.inUse();
-  });
 
   auto r = tm.runShell();
   ASSERT_TRUE(r.scriptExhausted);
   EXPECT_EQ(drivePrompts, 1000);
   EXPECT_EQ(browserPrompts, 1000);
-  EXPECT_EQ(lastDepth, firstDepth);
-  EXPECT_EQ(lastHeap, firstHeap);
+  ASSERT_EQ(depths.size(), 2001u);
+  EXPECT_EQ(std::count(depths.begin(), depths.end(), depths.front()), 2001);
+  EXPECT_EQ(std::count(heapInUse.begin(), heapInUse.end(), heapInUse.front()), 2001);
 }
 
 TEST(ToolFlowStory, ScannerStartedBySlashVRunsMethodTwoOnADirectory) {
@@ -141,6 +145,48 @@ TEST(ToolFlowStory, ScannerStartedBySlashVRunsMethodTwoOnADirectory) {
   ASSERT_EQ(tm.children.size(), 1u);
   EXPECT_EQ(tm.children[0].dosPath, "C:\\QZ\\QZSCAN.EXE");
   EXPECT_EQ(tm.children[0].commandTail, " - C:\\DOS/M2");
+}
+
+// The off-line backup opened from inside a tool's submenu closes every window and gives up
+// the directory list. Leaving it with Esc goes on with the flow where that still makes
+// sense: the integrity checker's flow offers the drive bar again (there is no tree left to
+// pass back through); the dialog's Esc selects the integrity checker, which ends the
+// scanner's flow on the main menu.
+TEST(ToolFlowStory, BackupFromInsideTheSubmenuThenEsc) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string promptAfterEsc;
+    std::string promptAfterEnter;
+  };
+  const std::vector<Case> cases = {
+      {"integrity checker", {}, kDrivePrompt, kBrowserPrompt},
+      {"scanner", {"/V"}, kMainPrompt, kDrivePrompt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMachine tm;
+    installDemoLikeTree(tm);
+    std::filesystem::create_directories(tm.root() / "A");  // a diskette in drive A
+    tm.args = c.args;
+
+    tm.key(keys::kAltO).key(keys::kEnter);  // partition C:
+    tm.keys("B").key(keys::kEnter).key(keys::kEnter);  // Backup, drive A, diskette in
+    tm.perform([&tm] { EXPECT_EQ(promptLine(tm), "Off-line backup of is done."); });
+    tm.key(keys::kEnter).key(keys::kEsc);
+    tm.perform([&tm, &c] {
+      EXPECT_EQ(promptLine(tm), c.promptAfterEsc);
+      EXPECT_EQ(tm.shell().st.windowDepth, 0);
+      EXPECT_EQ(tm.shell().st.selectedItem, 1);
+      EXPECT_EQ(tm.shell().st.selectionMode, 'T');
+    });
+    tm.key(keys::kEnter);  // the flow goes on
+    tm.perform([&tm, &c] { EXPECT_EQ(promptLine(tm), c.promptAfterEnter); });
+
+    auto r = tm.runShell();
+    ASSERT_TRUE(r.scriptExhausted);
+    EXPECT_EQ(tm.readFile("A:\\BAK\\QZB.KWD"), tm.readFile("C:\\QZB.KWD"));
+  }
 }
 
 TEST(ToolFlowStory, WithoutAMouseAltGStartsTheFlowOnce) {

@@ -74,6 +74,20 @@ TEST(Viewer, SeventeenLinesFillOnePage) {
   EXPECT_EQ(tm.textAt(2, 24, 51), "Press a key for the next page, Esc to quit viewing.");
 }
 
+TEST(Viewer, AnEmptyFileShowsTheEmptyWindowAndTakesOneKey) {
+  test::TestMachine tm;
+  tm.writeFile("C:\\QZB.RPT", "");
+  test::bringUpToolkit(tm);
+  tm.key(keys::kPgDn).key(keys::kEsc);
+  auto r = tm.run([](Shell& sh) { viewReport(sh, 'L'); });
+  EXPECT_FALSE(r.scriptExhausted);
+  EXPECT_FALSE(tm.scriptDone());  // Esc is left over
+  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  EXPECT_EQ(tm.textAt(3, 4, 74), std::string(74, ' '));
+  EXPECT_EQ(tm.attrAt(40, 12), 0x5D);  // the interior as the window opened it: no page drawn
+  EXPECT_EQ(tm.textAt(2, 24, 51), "Press a key for the next page, Esc to quit viewing.");
+}
+
 TEST(Viewer, LongLinesAreCutTo75AndWrap) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZB.RPT", numberedLines(3, 90));

@@ -68,6 +68,21 @@ TEST(NameDialog, AnExistingFileOfThatNameInTheRootIsLeftAlone) {
   EXPECT_EQ(tm.readFile("C:\\KEEP.KWD"), "precious");
 }
 
+// The panel keeps showing a refused name while the field waits for the next one, also
+// through a silent refusal.
+TEST(NameDialog, ARefusedNameStaysInThePanelUntilOneIsAccepted) {
+  test::TestMachine tm;
+  test::bringUpToolkit(tm);
+  tm.keys("sigs.exe").key(keys::kEnter).keys("a:x").key(keys::kEnter);
+  auto r = tm.run([](Shell& sh) { nameSignatureFile(sh); });
+  EXPECT_TRUE(r.scriptExhausted);  // waiting in the empty field
+  EXPECT_EQ(tm.textAt(45, 13, 20), "SIGS.EXE            ");
+  EXPECT_EQ(tm.textAt(2, 24, 34), "Illegal name, select another name.");
+  EXPECT_EQ(tm.textAt(45, 15, 13), std::string(13, ' '));
+  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  EXPECT_FALSE(tm.exists("C:\\QZ\\QZB.INI"));
+}
+
 TEST(NameDialog, ProbeFileIsRemovedAgain) {
   test::TestMachine tm;
   test::bringUpToolkit(tm);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "submenus/integrity_menu.hpp"
 #include "submenus/scanner_menu.hpp"
 #include "submenus/submenu_fixture.hpp"
@@ -64,6 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"method3", 4, '3', true, false, " - C:\\DOS/M3"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// N answers the confirmation where one is asked, and the resume prompt where none is.
+TEST_P(SubmenuEntries, NoToTheQuestionRunsNothing) {
+  const auto& c = GetParam();
+  test::TestMachine tm;
+  tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
+  tm.writeFile("C:\\QZ\\QZSCAN.EXE", "MZ");
+  test::bringUpToolkit(tm);
+  tm.shell().st.selectedItem = c.item;
+  tm.keys(std::string(1, c.key)).keys("n");
+  auto r = tm.run([&](Shell& sh) {
+    if (c.item == 1)
+      integritySubmenu(sh, 0);
+    else
+      scannerSubmenu(sh);
+  });
+  EXPECT_FALSE(r.scriptExhausted);
+  EXPECT_EQ(tm.children.size(), c.asks ? 0u : 1u);
+}
+
 TEST(Submenu, DecliningTheQuestionRunsNothingAndLeavesWithEsc) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
@@ -120,6 +141,112 @@ TEST(Submenu, CtrlLetterForTheSameOrAMissingDriveDoesNothing) {
   EXPECT_EQ(tm.shell().st.driveLetter, 'C');
   EXPECT_EQ(tm.shell().st.windowDepth, 1);
 }
+
+TEST(Submenu, CtrlLetterForAnotherDriveSelectsItAndComesBackWithEntryOne) {
+  test::TestMachine tm;
+  tm.addDrive('D');
+  tm.makeDir("D:\\WORK");
+  test::bringUpToolkit(tm);
+  auto& st = tm.shell().st;
+  st.subdirSwitch = " -";
+  st.toolStartPath = "C:\\DOS";
+  tm.key(keys::kDown).key(keys::kDown).key(test::ctrlKey('D'));
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  EXPECT_TRUE(r.scriptExhausted);  // the selection took no key
+  EXPECT_EQ(st.driveLetter, 'D');
+  EXPECT_EQ(st.toolStartPath.str(), "D:\\");  // the browser's (ALL) entry
+  EXPECT_EQ(st.subdirSwitch.str(), "");
+  EXPECT_EQ(st.windowDepth, 2);  // browser and box
+  EXPECT_NE(tm.screenText().find("D:\\ (ALL)"), std::string::npos);
+  EXPECT_EQ(tm.attrAt(5, 14), 0x70);  // Validate highlighted again
+  EXPECT_EQ(tm.attrAt(5, 16), 0x40);
+  EXPECT_EQ(tm.textAt(2, 24, 55), "Validate programs by comparing to the stored signature.");
+}
+
+// The letter, two clicks and the Go! button on ReName all open the name dialog and then
+// hand over to the main menu with start action 7; none runs the checker.
+TEST(Submenu, EveryWayOfRunningReNameOpensTheNameDialog) {
+  const std::vector<std::function<void(test::TestMachine&)>> ways = {
+      [](test::TestMachine& tm) { tm.keys("n"); },
+      [](test::TestMachine& tm) { tm.click(7, 18).click(7, 18); },
+      [](test::TestMachine& tm) {
+        for (int i = 0; i < 4; ++i) tm.key(keys::kDown);
+        tm.key(keys::kAltG);
+      },
+  };
+  for (std::size_t i = 0; i < ways.size(); ++i) {
+    SCOPED_TRACE(i);
+    test::TestMachine tm;
+    tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
+    test::bringUpToolkit(tm);
+    ways[i](tm);
+    tm.keys("sigs.kwd").key(keys::kEnter);
+    auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+    ASSERT_TRUE(r.enteredMainMenu.has_value());
+    EXPECT_EQ(*r.enteredMainMenu, 7);
+    EXPECT_EQ(tm.shell().st.sigFileName.str(), "SIGS.KWD");
+    EXPECT_TRUE(tm.children.empty());
+    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+  }
+}
+
+struct ColourCase {
+  const char* name;
+  platform::Adapter video;
+  std::int16_t item;
+};
+
+class SubmenuColours : public ::testing::TestWithParam<ColourCase> {};
+
+// Entry text in the cursor's foreground on the menu's background, the highlight on the
+// cursor's background, hotkey letters in the menu's foreground; in mode 7 the entries are
+// 7 on 0 and the highlight 0 on 7.
+TEST_P(SubmenuColours, EntriesHighlightAndHotkeys) {
+  const auto& c = GetParam();
+  test::TestMachine tm;
+  tm.config.video = c.video;
+  test::bringUpToolkit(tm);
+  auto& st = tm.shell().st;
+  st.selectedItem = c.item;
+  tm.key(keys::kDown);  // entry 2 highlighted
+  tm.run([&](Shell& sh) {
+    if (c.item == 1)
+      integritySubmenu(sh, 0);
+    else
+      scannerSubmenu(sh);
+  });
+  const bool mono = c.video == platform::Adapter::Mda;
+  const ColourPair menu = c.item == 1 ? st.elementColours.integrityMenu : st.elementColours.scanMenu;
+  const ColourPair cursor = st.elementColours.submenuCursor;
+  const int plain = mono ? 0x07 : cursor.fg + 16 * menu.bg;
+  const int lit = mono ? 0x70 : cursor.fg + 16 * cursor.bg;
+  const int plainBg = mono ? 0 : menu.bg;
+  const int litBg = mono ? 7 : cursor.bg;
+  const int left = c.item == 1 ? 5 : 23;
+  EXPECT_EQ(tm.attrAt(left, 14), plain);
+  EXPECT_EQ(tm.attrAt(left, 15), lit);
+  EXPECT_EQ(tm.attrAt(left + 11, 20), plain);
+  EXPECT_EQ(tm.attrAt(left + 1, 14), menu.fg + 16 * plainBg);  // V or S
+  EXPECT_EQ(tm.attrAt(left + 1, 15), menu.fg + 16 * litBg);    // S or R
+  EXPECT_EQ(tm.attrAt(left + 2, 15), lit);
+  if (c.item == 1) {
+    EXPECT_EQ(tm.charAt(8, 18), 'N');
+    EXPECT_EQ(tm.attrAt(8, 18), menu.fg + 16 * plainBg);
+    EXPECT_EQ(tm.attrAt(6, 18), plain);
+  } else {
+    EXPECT_EQ(tm.charAt(31, 17), '1');
+    EXPECT_EQ(tm.attrAt(31, 17), menu.fg + 16 * plainBg);
+    EXPECT_EQ(tm.attrAt(24, 17), plain);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubmenuColours,
+    ::testing::Values(ColourCase{"integrityColour", platform::Adapter::Vga, 1},
+                      ColourCase{"scannerColour", platform::Adapter::Vga, 4},
+                      ColourCase{"integrityMono", platform::Adapter::Mda, 1},
+                      ColourCase{"scannerMono", platform::Adapter::Mda, 4}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Submenu, AltHRunsTheComparerAndComesBackToTheItem) {
   test::TestMachine tm;

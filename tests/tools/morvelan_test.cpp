@@ -479,13 +479,13 @@ TEST(MorvelanMachine, MenuBacksUpComparesAndRestoresTheImage) {
 
   std::string infected = clean;
   infected.replace(0, 5, "VIRUS");
-  tm.keys("b");
+  tm.keys("b").key(keys::kEnter);  // a key after each action brings the menu back
   tm.perform([&] { writeHost(image, infected); });
-  tm.keys("c");
-  tm.keys("r").keys("n");  // asked, answered no: nothing written
+  tm.keys("c").key(keys::kEnter);
+  tm.keys("r").keys("n").key(keys::kEnter);  // asked, answered no: nothing written
   tm.perform([&] { EXPECT_EQ(readHost(image), infected); });
   tm.keys("R").keys("y");
-  tm.key(keys::kEsc);
+  tm.key(keys::kEsc);  // leaves after the last action
   int code = -1;
   tm.run([&](Shell&) { code = runMorvelan(tm.pc(), "C:\\QZ\\MORVELAN.EXE"); });
   EXPECT_EQ(code, 0);

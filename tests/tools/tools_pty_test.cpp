@@ -56,6 +56,7 @@ TEST_F(ToolOnTerminal, QzxAsksForTwoNamesComparesAndLeavesWithEsc) {
   writeHost(dir.path() / "C" / "VIR-CODE", "VIRUS-BODY");
   PtySession s(exe("QZX.EXE"), dir.path(), childEnv("QZX.EXE", ""));
   ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.waitFor("\x1b[2J")) << s.output();  // the shell's screen is cleared first
   ASSERT_TRUE(s.waitFor("File to examine: ")) << s.output();
   s.send("PROG.COM\r");
   ASSERT_TRUE(s.waitFor("Compare it with (virus sample or other file): ")) << s.output();
@@ -90,6 +91,8 @@ TEST_F(ToolOnTerminal, MorvelanBacksUpAndRestoresAfterYes) {
   ASSERT_TRUE(s.waitFor("Your choice: ")) << s.output();
   s.send("b");
   ASSERT_TRUE(s.waitFor("to C:\\QZ\\MORVELAN.SAV.")) << s.output();
+  ASSERT_TRUE(s.waitFor("Press a key for the menu, Esc to leave. "));
+  s.send(" ");
   ASSERT_TRUE(s.waitFor("Your choice: "));
 
   std::string infected = image;
@@ -100,7 +103,7 @@ TEST_F(ToolOnTerminal, MorvelanBacksUpAndRestoresAfterYes) {
   EXPECT_EQ(readHost(dir.path() / "hd0.img"), infected);  // nothing before the answer
   s.send("y");
   ASSERT_TRUE(s.waitFor("was written back")) << s.output();
-  ASSERT_TRUE(s.waitFor("Your choice: "));
+  ASSERT_TRUE(s.waitFor("Press a key for the menu, Esc to leave. "));
   s.send("\x1b");
   EXPECT_EQ(s.finish(), 0);
   EXPECT_EQ(readHost(dir.path() / "hd0.img"), image);

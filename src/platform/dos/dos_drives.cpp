@@ -87,6 +87,15 @@ std::string Dos::fExpand(std::string_view path) const {
     if (dir.back() != '\\') dir += '\\';
     return dir;
   }
+  if (path.find_first_of("\\/:") == std::string_view::npos && path != "." && path != "..") {
+    // A bare name (the common case): the current directory and the name.
+    const std::string name = dosname::normaliseComponent(path, true);
+    if (!name.empty()) {
+      std::string dir = m.currentDirText(m.current);
+      if (dir.back() != '\\') dir += '\\';
+      return dir + name;
+    }
+  }
   DosPath p = m.parse(path, true);
   if (p.error == dos_error::kInvalidDrive && path.size() >= 2 && path[1] == ':') {
     // A drive that does not exist expands as if its current directory were its root.

@@ -51,6 +51,7 @@ std::uint16_t Dos::findFirst(std::string_view pattern, std::uint8_t attrMask, Do
   const auto fcb = dosname::toFcb(t.name());
   const bool inSubdirectory = t.path.components.size() > 1;
   auto& found = state.entries;
+  found.reserve(t.folder->entries.size() + 2);
   if (inSubdirectory && (attrMask & dos_attr::kDirectory)) {
     for (const char* dots : {".", ".."}) {
       if (dosname::matches(fcb, dots)) {

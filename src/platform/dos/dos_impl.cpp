@@ -79,40 +79,66 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
                                 bool& doubtful) {
   const auto& parts = path.components;
   const std::size_t folders = parts.empty() ? 1 : parts.size();  // root included
-  int err = 0;
+  auto& chain = d.followed;
+  const long long now = monotonicNs();
   bool trusted = false;  // some folder on the way was not checked now
   bool unfamiliar = false;
-  const HostEntry* via = nullptr;  // the entry of the last folder in its parent's listing
-  std::string hostFolder = d.root;
-  auto fetch = [&](std::size_t index) {
-    if (checkAll || index + 1 == folders) return d.folders.get(hostFolder, err, &unfamiliar);
-    bool checked = false;
-    auto listing = d.folders.recent(hostFolder, err, checked);
-    trusted = trusted || !checked;
-    return listing;
-  };
-  auto folder = fetch(0);
-  if (!folder) return dos_error::kNotReady;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const HostEntry* e = folder->find(parts[i]);
-    if (!e || !e->isDir) return dos_error::kPathNotFound;
-    via = e;
-    hostFolder += "/";
-    hostFolder += e->hostName;
-    folder = fetch(i + 1);
-    if (!folder) return dos_error::kPathNotFound;
+  bool sameWay = !checkAll;
+  for (std::size_t i = 0; i < folders; ++i) {
+    const bool last = i + 1 == folders;
+    const std::string& name = i == 0 ? d.root : parts[i - 1];  // the root's step is named by its folder
+    sameWay = sameWay && i < chain.size() && chain[i].name == name;
+    if (sameWay && !last && !chain[i].listing->racy &&
+        now - chain[i].checkedAtNs < kTrustedListingNs) {
+      trusted = true;
+      continue;
+    }
+    FollowedFolder step;
+    step.name = name;
+    if (i == 0) {
+      step.hostFolder = d.root;
+    } else {
+      const FollowedFolder& parent = chain[i - 1];
+      step.via = parent.listing->find(name);
+      if (!step.via || !step.via->isDir) {
+        chain.resize(i);
+        return dos_error::kPathNotFound;
+      }
+      step.hostFolder = parent.hostFolder + "/" + step.via->hostName;
+    }
+    int err = 0;
+    if (checkAll || last) {
+      step.listing = d.folders.get(step.hostFolder, err, &unfamiliar);
+      step.checkedAtNs = now;
+    } else {
+      step.listing = d.folders.recent(step.hostFolder, err, step.checkedAtNs);
+      trusted = trusted || step.checkedAtNs != now;
+    }
+    if (!step.listing) {
+      chain.resize(i);
+      return i == 0 ? dos_error::kNotReady : dos_error::kPathNotFound;
+    }
+    // The folders further on stay valid while this listing is the one they were found in.
+    if (!(sameWay && chain[i].listing == step.listing)) chain.resize(i);
+    if (i < chain.size()) {
+      chain[i].checkedAtNs = step.checkedAtNs;
+    } else {
+      chain.push_back(std::move(step));
+    }
   }
+  const FollowedFolder& target = chain[folders - 1];
   doubtful = trusted && unfamiliar &&
-             !(via && via->dev == folder->dev && via->ino == folder->ino);
+             !(target.via && target.via->dev == target.listing->dev &&
+               target.via->ino == target.listing->ino);
   out.drive = &d;
   out.path = path;
-  out.folderHost = std::move(hostFolder);
-  out.folder = std::move(folder);
+  out.folderHost = target.hostFolder;
+  out.folder = target.listing;
   out.entry = nullptr;
   if (!parts.empty()) {
-    const std::string& last = parts.back();
-    const bool pattern = std::any_of(last.begin(), last.end(), dosname::isWildcard);
-    if (!pattern) out.entry = out.folder->find(last);
+    const std::string& lastName = parts.back();
+    const bool pattern = std::any_of(lastName.begin(), lastName.end(), dosname::isWildcard);
+    if (!pattern) out.entry = out.folder->find(lastName);
   }
   return dos_error::kNone;
 }
@@ -143,19 +169,25 @@ bool Dos::Impl::holdsCurrentDirectory(const std::string& hostFolder) {
 
 void Dos::Impl::dropFolder(const std::string& hostFolder) {
   for (auto& d : drives) {
-    if (d) d->folders.drop(hostFolder);
+    if (!d) continue;
+    d->folders.drop(hostFolder);
+    d->followed.clear();
   }
 }
 
 void Dos::Impl::dropTree(const std::string& hostFolder) {
   for (auto& d : drives) {
-    if (d) d->folders.dropTree(hostFolder);
+    if (!d) continue;
+    d->folders.dropTree(hostFolder);
+    d->followed.clear();
   }
 }
 
 void Dos::Impl::dropAllCaches() {
   for (auto& d : drives) {
-    if (d) d->folders.clear();
+    if (!d) continue;
+    d->folders.clear();
+    d->followed.clear();
   }
   forgetStoredBytes();
 }

@@ -21,6 +21,15 @@
 
 namespace qz::platform {
 
+// One folder of the way last followed on a drive.
+struct FollowedFolder {
+  std::string name;        // its DOS name (empty for the root)
+  std::string hostFolder;
+  std::shared_ptr<const FolderListing> listing;
+  const HostEntry* via = nullptr;  // its entry in the previous folder's listing
+  long long checkedAtNs = 0;       // when its listing was last checked against the host
+};
+
 struct DosDrive {
   DosDrive(char driveLetter, const DriveConfig& c, std::string rootPath,
            DosAttributeStore& attributes)
@@ -32,6 +41,9 @@ struct DosDrive {
   std::vector<std::string> cwd;  // current directory (components)
   FolderCache folders;
   std::optional<std::uint64_t> storedBytes;  // drives with a size: bytes stored, when known
+  // The folders of the path followed last, root first: the next path on the same way
+  // reuses them without looking them up again.
+  std::vector<FollowedFolder> followed;
 };
 
 // Where a DOS path leads on the host. Every folder on the way exists; the last component

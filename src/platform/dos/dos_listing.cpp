@@ -18,8 +18,6 @@ namespace {
 // A listing read less than this long after the folder's last change is not used again:
 // host time stamps advance in clock ticks, so a later change could carry the same stamp.
 constexpr long long kRacyWindowNs = 50'000'000;
-// How long a checked listing may serve for the folders on the way to another one.
-constexpr long long kTrustedForNs = 500'000'000;
 // Folders kept at most; beyond it the cache starts afresh.
 constexpr std::size_t kMaxCachedFolders = 50'000;
 
@@ -33,12 +31,6 @@ bool isRacy(const timespec& mtime) {
   const long long diff = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000LL +
                          (now.tv_nsec - mtime.tv_nsec);
   return diff < kRacyWindowNs;
-}
-
-long long monotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
 std::string realPathOf(const std::string& path) {
@@ -56,6 +48,12 @@ struct RawEntry {
 };
 
 }  // namespace
+
+long long monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
 
 bool isInsideFolder(std::string_view realPath, std::string_view realFolder) {
   if (realFolder.empty() || realPath.substr(0, realFolder.size()) != realFolder) return false;
@@ -192,14 +190,14 @@ std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPat
 }
 
 std::shared_ptr<const FolderListing> FolderCache::recent(const std::string& hostPath, int& err,
-                                                        bool& checked) {
+                                                        long long& checkedAt) {
   if (auto it = folders_.find(hostPath); it != folders_.end()) {
-    if (!it->second.listing->racy && monotonicNs() - it->second.checkedAtNs < kTrustedForNs) {
-      checked = false;
+    if (!it->second.listing->racy && monotonicNs() - it->second.checkedAtNs < kTrustedListingNs) {
+      checkedAt = it->second.checkedAtNs;
       return it->second.listing;
     }
   }
-  checked = true;
+  checkedAt = monotonicNs();
   return get(hostPath, err);
 }
 

@@ -56,6 +56,11 @@ struct FolderListing {
 std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std::string& driveRoot,
                                           DosAttributeStore& attributes, int& err);
 
+// How long a checked listing may serve for the folders on the way to another one.
+inline constexpr long long kTrustedListingNs = 500'000'000;
+// The monotonic clock the cache keeps its check times on.
+long long monotonicNs();
+
 // True when a real (symlink-free) path lies in or below the real path of a folder.
 bool isInsideFolder(std::string_view realPath, std::string_view realFolder);
 
@@ -69,10 +74,10 @@ class FolderCache {
   // all, or one of another device or inode).
   std::shared_ptr<const FolderListing> get(const std::string& hostPath, int& err,
                                            bool* unfamiliar = nullptr);
-  // The listing as checked within the last half second, else as get() finds it. checked
-  // tells whether it was checked just now.
+  // The listing as checked within the last half second, else as get() finds it. checkedAt
+  // tells when it was last checked (monotonicNs).
   std::shared_ptr<const FolderListing> recent(const std::string& hostPath, int& err,
-                                              bool& checked);
+                                              long long& checkedAt);
   void drop(const std::string& hostPath) { folders_.erase(hostPath); }
   // Drops a folder and everything cached below it.
   void dropTree(const std::string& hostPath);

@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
   return qz::tools::runToolMain(argc, argv, [](qz::tools::ToolContext& ctx) {
-    return qz::tools::morvelan::runMorvelan(ctx.pc(), ctx.programPath);
+    return qz::tools::morvelan::runMorvelan(ctx.pc(), ctx.programPath, ctx.interactive);
   });
 }

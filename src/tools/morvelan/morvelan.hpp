@@ -67,7 +67,9 @@ Outcome compareBootAreas(SectorDisk& disk, platform::Dos& dos, const std::string
 Outcome restoreBootAreas(SectorDisk& disk, platform::Dos& dos, const std::string& rescuePath,
                          Console& con);
 
-// The menu run: Backup, Compare, Restore, Esc. Returns the exit status (0).
-int runMorvelan(platform::Machine& pc, std::string_view programPath);
+// The menu run: Backup, Compare, Restore, Esc; after each action a key brings the menu
+// back (Esc leaves). clearScreen: the console is a terminal, cleared before each menu.
+// Returns the exit status (0).
+int runMorvelan(platform::Machine& pc, std::string_view programPath, bool clearScreen = false);
 
 }  // namespace qz::tools::morvelan

@@ -40,7 +40,6 @@ std::uint16_t packedTime(platform::Machine& pc) {
 }
 
 void showHeading(platform::Machine& pc, SectorDisk& disk, const RescuePlaces& places) {
-  printLine(pc);
   printLine(pc, "MORVELAN - boot-area backup and recovery of the Tarvolanth anti-virus suite");
   DiskIdentity id;
   if (disk.identity(id)) {
@@ -85,7 +84,7 @@ std::string existingRescueFile(platform::Dos& dos, const RescuePlaces& places) {
   return {};
 }
 
-int runMorvelan(platform::Machine& pc, std::string_view programPath) {
+int runMorvelan(platform::Machine& pc, std::string_view programPath, bool clearScreen) {
   BiosDisk disk(pc.bios);
   Console con;
   con.say = [&](std::string_view line) { printLine(pc, line); };
@@ -93,6 +92,7 @@ int runMorvelan(platform::Machine& pc, std::string_view programPath) {
 
   for (;;) {
     const RescuePlaces places = rescuePlaces(pc, programPath);
+    if (clearScreen) print(pc, "\x1b[0m\x1b[2J\x1b[H");  // as ANSI.SYS takes it
     showHeading(pc, disk, places);
     std::uint16_t key = 0;
     char choice = 0;
@@ -138,6 +138,13 @@ int runMorvelan(platform::Machine& pc, std::string_view programPath) {
       }
     }
     pc.runtime.ioResult();
+    printLine(pc);
+    print(pc, "Press a key for the menu, Esc to leave. ");
+    if (readKey(pc) == kEsc) {
+      printLine(pc);
+      break;
+    }
+    printLine(pc);
   }
   return 0;
 }

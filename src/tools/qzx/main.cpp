@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
   return qz::tools::runToolMain(argc, argv, [](qz::tools::ToolContext& ctx) {
-    return qz::tools::qzx::runQzx(ctx.pc(), ctx.commandTail, ctx.programPath);
+    return qz::tools::qzx::runQzx(ctx.pc(), ctx.commandTail, ctx.programPath, ctx.interactive);
   });
 }

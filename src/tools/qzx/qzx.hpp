@@ -31,7 +31,9 @@ std::string reportPathFor(platform::Machine& pc, const Comparison& c, std::strin
 Comparison compareAndReport(platform::Machine& pc, std::string_view first, std::string_view second,
                             std::string_view programPath);
 
-// The whole run; returns the exit status.
-int runQzx(platform::Machine& pc, std::string_view commandTail, std::string_view programPath);
+// The whole run; returns the exit status. clearScreen: the console is a terminal, whose
+// screen is cleared before the questions start (it still shows the shell's screen).
+int runQzx(platform::Machine& pc, std::string_view commandTail, std::string_view programPath,
+           bool clearScreen = false);
 
 }  // namespace qz::tools::qzx

@@ -62,7 +62,8 @@ Comparison compareAndReport(platform::Machine& pc, std::string_view first, std::
   return c;
 }
 
-int runQzx(platform::Machine& pc, std::string_view commandTail, std::string_view programPath) {
+int runQzx(platform::Machine& pc, std::string_view commandTail, std::string_view programPath,
+           bool clearScreen) {
   const std::vector<std::string> args = words(commandTail);
   if (args.size() == 1 && (args[0] == "/?" || args[0] == "-?")) {
     printLine(pc, kUsage);
@@ -78,6 +79,7 @@ int runQzx(platform::Machine& pc, std::string_view commandTail, std::string_view
     return kExitNotCompared;
   }
 
+  if (clearScreen) print(pc, "\x1b[0m\x1b[2J\x1b[H");  // as ANSI.SYS takes it
   printLine(pc, "QZX - file comparer of the Tarvolanth anti-virus suite");
   printLine(pc, "Compares a file with a virus sample (such as \\VIR-CODE) or with a suspected");
   printLine(pc, "copy, byte by byte. Press Esc at a question to leave.");
