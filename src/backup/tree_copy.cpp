@@ -23,8 +23,8 @@ constexpr std::uint32_t kCopyBuffer = 32000;
 // name only once it is complete, so a failed write never destroys the previous good copy.
 // The first of these names that no file in the directory has is used, so no file of the
 // user's is ever overwritten by the copy.
-constexpr const char* kPartialNames[] = {"QZBCOPY.$$$", "QZBCOPY.$$1", "QZBCOPY.$$2",
-                                         "QZBCOPY.$$3", "QZBCOPY.$$4"};
+constexpr const char* kPartialNames[] = {"QZBCOPY.$$$", "QZBCOPY.$$1", "QZBCOPY.$$2", "QZBCOPY.$$3",
+                                         "QZBCOPY.$$4"};
 
 enum class CopyOutcome { Done, Skipped, WriteFailed };
 
@@ -167,7 +167,7 @@ void restoreDirectory(Shell& sh) {
   auto& st = sh.st;
   auto& dos = sh.pc.dos;
   const std::string walkDir = st.walkDir.str();
-  const std::string rel = walkDir.size() == 6 ? walkDir.substr(6)
+  const std::string rel = walkDir.size() == 6  ? walkDir.substr(6)
                           : walkDir.size() > 7 ? walkDir.substr(7)
                                                : std::string();
   const std::string targetDir = st.partitionRoot.str() + rel;

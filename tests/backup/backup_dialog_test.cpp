@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "backup/backup_dialog.hpp"
+#include "select/drive_bar.hpp"
 #include "submenus/submenu_fixture.hpp"
 #include "ui/input.hpp"
 
@@ -74,8 +75,8 @@ TEST_F(BackupDialog, RestoreThenBackupInOneVisitWorkOnTheSamePartition) {
   tm.writeFile("A:\\BAK\\DOS\\QZB.KWD", "saved dos sigs");
   tm.writeFile("C:\\DOS\\QZB.KWD", "damaged");
   tm.key(keys::kEnter).keys("r").key(keys::kEnter).key(keys::kEnter);  // restore
-  tm.keys(" ");                                                      // after the message
-  tm.keys("b").key(keys::kEnter).key(keys::kEnter);                  // backup
+  tm.keys(" ");                                                        // after the message
+  tm.keys("b").key(keys::kEnter).key(keys::kEnter);                    // backup
   auto r = runDialog();
   EXPECT_TRUE(r.scriptExhausted);
   EXPECT_EQ(tm.readFile("C:\\DOS\\QZB.KWD"), "saved dos sigs");
@@ -104,27 +105,35 @@ TEST_F(BackupDialog, EscThenYesStopsTheBackupWithAllWindowsClosed) {
   EXPECT_FALSE(tm.exists("A:\\BAK\\DOS"));
 }
 
-// A write-protected diskette: the message, the previous copy kept, and after Esc the walk
-// has closed every window.
-TEST_F(BackupDialog, WriteProtectedDisketteKeepsThePreviousCopies) {
-  tm.writeFile("A:\\BAK\\DOS\\QZB.KWD", "previous");
-  for (auto p : {tm.root() / "A", tm.root() / "A" / "BAK", tm.root() / "A" / "BAK" / "DOS"})
-    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-  tm.key(keys::kEnter).keys("b").key(keys::kEnter).key(keys::kEnter);
-  auto r = runDialog();
-  EXPECT_TRUE(r.scriptExhausted);  // waiting for Esc under the message
-  EXPECT_EQ(prompt(), "Disk is write protected, full or not formated. Restart this backup.");
-  EXPECT_TRUE(tm.shell().st.copyStopped);
-  EXPECT_EQ(tm.readFile("A:\\BAK\\DOS\\QZB.KWD"), "previous");
-  EXPECT_EQ(tm.shell().st.windowDepth, 2);
-
-  test::TestMachine& m = tm;
-  m.key(keys::kEnter).key(keys::kEsc);
-  r = m.run([](Shell& sh) {
-    // Resume where the copy waits: the stopped walk then closes every window.
-    offlineBackupDialog(sh);
-  });
+// A write-protected diskette: the message until Esc (other keys are ignored), the previous
+// copy kept, and after Esc the walk has closed every window; no completion message.
+TEST(BackupDialogWriteProtected, MessageUntilEscThenAllWindowsClosed) {
+  for (bool esc : {false, true}) {
+    SCOPED_TRACE(esc);
+    test::TestMachine tm;
+    tm.makeDir("C:\\DOS");
+    tm.writeFile("C:\\DOS\\QZB.KWD", "new");
+    tm.writeFile("A:\\BAK\\DOS\\QZB.KWD", "previous");
+    for (auto p : {tm.root() / "A", tm.root() / "A" / "BAK", tm.root() / "A" / "BAK" / "DOS"})
+      fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+    test::bringUpToolkit(tm);
+    tm.key(keys::kEnter).keys("b").key(keys::kEnter).key(keys::kEnter).key(keys::kEnter);
+    if (esc) tm.key(keys::kEsc);
+    auto r = tm.run([](Shell& sh) { offlineBackupDialog(sh); });
+    EXPECT_TRUE(r.scriptExhausted);
+    EXPECT_TRUE(tm.shell().st.copyStopped);
+    EXPECT_EQ(tm.readFile("A:\\BAK\\DOS\\QZB.KWD"), "previous");
+    const std::string message =
+        "Disk is write protected, full or not formated. Restart this backup.";
+    if (!esc) {
+      EXPECT_EQ(tm.textAt(2, 24, static_cast<int>(message.size())), message);
+      EXPECT_EQ(tm.shell().st.windowDepth, 2);  // choice and floppy windows
+    } else {
+      EXPECT_EQ(tm.shell().st.windowDepth, 0);
+      EXPECT_EQ(tm.rowText(24).find("is done."), std::string::npos);
+    }
+  }
 }
 
 TEST_F(BackupDialog, EscInTheChoiceLeavesWithItemOne) {
@@ -135,6 +144,27 @@ TEST_F(BackupDialog, EscInTheChoiceLeavesWithItemOne) {
   EXPECT_EQ(tm.shell().st.selectedItem, 1);
   EXPECT_EQ(tm.shell().st.selectionMode, 'T');
   EXPECT_EQ(tm.shell().st.windowDepth, 0);
+}
+
+// The dialog gives up the directory list and its heap, so the next tool-mode selection of
+// the same hard disk searches again.
+TEST_F(BackupDialog, AfterTheDialogTheDirectoryListIsEmpty) {
+  test::bringUpToolkit(tm);
+  std::size_t freeBefore = 0;
+  tm.run([&](Shell& sh) {
+    freeBefore = sh.pc.heap.largestFreeBlock();
+    sh.st.selectionMode = 'T';
+    selectDrive(sh, 7);
+  });
+  ASSERT_EQ(tm.shell().st.dirCount, 5);  // C:\, DOS, QZ, TOOLS, BIN
+  tm.key(keys::kEnter).key(keys::kEsc);
+  auto r = tm.run([](Shell& sh) { offlineBackupDialog(sh); });
+  EXPECT_FALSE(r.scriptExhausted);
+  EXPECT_EQ(tm.shell().st.dirCount, 0);
+  for (const auto& slot : tm.shell().st.dirList) EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(tm.pc().heap.largestFreeBlock(), freeBefore);
+  tm.run([](Shell& sh) { selectDrive(sh, 7); });
+  EXPECT_EQ(tm.shell().st.dirCount, 5);
 }
 
 TEST_F(BackupDialog, UpAndDownOnlyMoveTheHighlight) {

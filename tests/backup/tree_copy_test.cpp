@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "backup/tree_copy.hpp"
 #include "support/test_machine.hpp"
@@ -70,9 +71,33 @@ TEST_F(TreeCopy, OnlyTheDefaultNameIsCopied) {
 
 TEST_F(TreeCopy, ReadOnlySignatureFileIsPassedOver) {
   tm.writeFile("C:\\DOS\\QZB.KWD", "locked");
-  fs::permissions(tm.hostPath("C:\\DOS\\QZB.KWD"), fs::perms::owner_write, fs::perm_options::remove);
+  fs::permissions(tm.hostPath("C:\\DOS\\QZB.KWD"), fs::perms::owner_write,
+                  fs::perm_options::remove);
   copyIn("C:\\DOS", 'B');
   EXPECT_FALSE(tm.exists("A:\\BAK\\DOS\\QZB.KWD"));
+}
+
+TEST_F(TreeCopy, ReadOnlySignatureFileIsNotRestored) {
+  tm.writeFile("C:\\DOS\\QZB.KWD", "current");
+  tm.writeFile("A:\\BAK\\DOS\\QZB.KWD", "locked");
+  fs::permissions(tm.hostPath("A:\\BAK\\DOS\\QZB.KWD"), fs::perms::owner_write,
+                  fs::perm_options::remove);
+  copyIn("A:\\BAK\\DOS", 'R');
+  EXPECT_EQ(tm.readFile("C:\\DOS\\QZB.KWD"), "current");
+  EXPECT_FALSE(tm.shell().st.copyStopped);
+}
+
+// The new copy is written under a name of its own before it replaces the target; a file of
+// the user's that happens to have that name is left alone.
+TEST_F(TreeCopy, AFileWithTheCopysWorkingNameIsLeftAlone) {
+  tm.writeFile("C:\\DOS\\QZB.KWD", "damaged");
+  tm.writeFile("C:\\DOS\\QZBCOPY.$$$", "user data");
+  tm.writeFile("A:\\BAK\\DOS\\QZB.KWD", "good");
+  copyIn("A:\\BAK\\DOS", 'R');
+  EXPECT_EQ(tm.readFile("C:\\DOS\\QZB.KWD"), "good");
+  EXPECT_EQ(tm.readFile("C:\\DOS\\QZBCOPY.$$$"), "user data");
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(tm.root() / "C" / "DOS"), fs::directory_iterator()), 2);
 }
 
 TEST_F(TreeCopy, FileLargerThanTheBufferIsCopiedWhole) {
@@ -93,7 +118,9 @@ TEST_F(TreeCopy, WriteProtectedDisketteStopsAndKeepsThePreviousCopy) {
   auto r = copyIn("C:\\DOS", 'B');
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_TRUE(tm.shell().st.copyStopped);
-  EXPECT_EQ(tm.rowText(24).rfind(" Disk is write protected, full or not formated. Restart this backup.", 0), 0u);
+  EXPECT_EQ(tm.rowText(24).rfind(
+                " Disk is write protected, full or not formated. Restart this backup.", 0),
+            0u);
   EXPECT_EQ(tm.readFile("A:\\BAK\\DOS\\QZB.KWD"), "previous");
 }
 

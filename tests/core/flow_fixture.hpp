@@ -60,7 +60,8 @@ inline std::array<std::uint8_t, 4000> screenBytes(TestMachine& tm) {
 // Bytes stored in the files of a drive's folder, as a drive with a size counts them.
 inline std::uint64_t storedBytes(TestMachine& tm, char letter) {
   std::uint64_t total = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(tm.hostPath(std::string{letter, ':'}))) {
+  for (const auto& e :
+       std::filesystem::recursive_directory_iterator(tm.hostPath(std::string{letter, ':'}))) {
     if (e.is_regular_file()) total += e.file_size();
   }
   return total;

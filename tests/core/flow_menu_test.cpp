@@ -19,11 +19,11 @@ TEST(MenuStory, BackupToDisketteThenTheNextDriveChangeIsForTheTools) {
 
   tm.key(keys::kAltO);
   tm.perform([&tm] {
-    EXPECT_EQ(promptLine(tm),
-              "Select the drive to backup or restore. Press ENTER when done.");
+    EXPECT_EQ(promptLine(tm), "Select the drive to backup or restore. Press ENTER when done.");
   });
   tm.key(keys::kEnter);  // partition C:
-  tm.perform([&tm] { EXPECT_EQ(promptLine(tm), "Backup a partition signature's tree to floppy."); });
+  tm.perform(
+      [&tm] { EXPECT_EQ(promptLine(tm), "Backup a partition signature's tree to floppy."); });
   tm.key(keys::kEnter);  // Backup
   tm.perform([&tm] { EXPECT_EQ(promptLine(tm), "Select target drive. Press A or B."); });
   tm.key(keys::kEnter);  // drive A
@@ -39,7 +39,8 @@ TEST(MenuStory, BackupToDisketteThenTheNextDriveChangeIsForTheTools) {
   tm.key(keys::kEnter);
   tm.perform([&tm] { EXPECT_EQ(promptLine(tm), "Off-line backup of is done."); });
   tm.key(keys::kEnter);
-  tm.perform([&tm] { EXPECT_EQ(promptLine(tm), "Backup a partition signature's tree to floppy."); });
+  tm.perform(
+      [&tm] { EXPECT_EQ(promptLine(tm), "Backup a partition signature's tree to floppy."); });
   tm.key(keys::kEsc);
   tm.perform([&tm] {
     EXPECT_EQ(promptLine(tm), kMainPrompt);

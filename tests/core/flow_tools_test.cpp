@@ -34,8 +34,8 @@ TEST(ToolFlowStory, DefaultStartChecksTheWholeDriveAndReportsTheLostSpace) {
     EXPECT_EQ(tm.textAt(9, 10, 8), "│ └─UTIL");
     EXPECT_EQ(tm.textAt(5, 14, 12), " Validate   ");
     EXPECT_EQ(promptLine(tm), kValidatePrompt);
-    const std::uint64_t free = 4'000'000 - storedBytes(tm, 'C');
-    EXPECT_EQ(freeSpaceField(tm), std::to_string(free) + " bytes.");
+    const std::uint64_t freeBytes = 4'000'000 - storedBytes(tm, 'C');
+    EXPECT_EQ(freeSpaceField(tm), std::to_string(freeBytes) + " bytes.");
   });
   tm.keys("V");
   tm.perform([&tm] {
@@ -81,7 +81,6 @@ TEST(ToolFlowStory, RoundTripsToTheMainMenuDoNotGrowTheStack) {
   installDemoLikeTree(tm);
   std::vector<std::uintptr_t> depths;
   std::vector<std::size_t> heapInUse;
-  int drivePrompts = 0, browserPrompts = 0;
   // One action for every visit, so that each measures from the same frame.
   const std::function<void()> atMainMenu = [&] {
     EXPECT_EQ(promptLine(tm), kMainPrompt);
@@ -89,25 +88,31 @@ TEST(ToolFlowStory, RoundTripsToTheMainMenuDoNotGrowTheStack) {
     depths.push_back(waitDepth());
     heapInUse.push_back(tm.pc().heap.inUse());
   };
+  int leftFrom[4] = {0, 0, 0, 0};
+  const auto count = [&](int kind, const std::string& prompt) {
+    return [&tm, &leftFrom, kind, prompt] { leftFrom[kind] += promptLine(tm) == prompt; };
+  };
 
   tm.key(keys::kEsc).key(keys::kEsc);  // submenu, then the tree
   tm.perform(atMainMenu);
-  for (int round = 0; round < 1000; ++round) {
-    // Esc at the drive bar.
-    tm.key(keys::kEnter).perform([&] { drivePrompts += promptLine(tm) == kDrivePrompt; });
-    tm.key(keys::kEsc);
-    tm.perform(atMainMenu);
+  for (int round = 0; round < 500; ++round) {
+    // Esc at the tools' drive bar.
+    tm.key(keys::kEnter).perform(count(0, kDrivePrompt)).key(keys::kEsc).perform(atMainMenu);
     // Esc in the tree.
-    tm.key(keys::kEnter).key(keys::kEnter);
-    tm.perform([&] { browserPrompts += promptLine(tm) == kBrowserPrompt; });
-    tm.key(keys::kEsc);
-    tm.perform(atMainMenu);
+    tm.key(keys::kEnter).key(keys::kEnter).perform(count(1, kBrowserPrompt));
+    tm.key(keys::kEsc).perform(atMainMenu);
+    // Home in the submenu.
+    tm.key(keys::kEnter).key(keys::kEnter).key(keys::kEnter).perform(count(2, kValidatePrompt));
+    tm.key(keys::kHome).perform(atMainMenu);
+    // Esc at the backup dialog's drive bar.
+    tm.key(keys::kAltO)
+        .perform(count(3, "Select the drive to backup or restore. Press ENTER when done."));
+    tm.key(keys::kEsc).perform(atMainMenu);
   }
 
   auto r = tm.runShell();
   ASSERT_TRUE(r.scriptExhausted);
-  EXPECT_EQ(drivePrompts, 1000);
-  EXPECT_EQ(browserPrompts, 1000);
+  for (int kind = 0; kind < 4; ++kind) EXPECT_EQ(leftFrom[kind], 500) << "kind " << kind;
   ASSERT_EQ(depths.size(), 2001u);
   EXPECT_EQ(std::count(depths.begin(), depths.end(), depths.front()), 2001);
   EXPECT_EQ(std::count(heapInUse.begin(), heapInUse.end(), heapInUse.front()), 2001);
@@ -147,6 +152,44 @@ TEST(ToolFlowStory, ScannerStartedBySlashVRunsMethodTwoOnADirectory) {
   EXPECT_EQ(tm.children[0].commandTail, " - C:\\DOS/M2");
 }
 
+// A drive named on the command line is the tools' drive: the checker runs on it and the
+// submenu's Last report shows the report the checker left in that drive's root.
+TEST(ToolFlowStory, DriveArgumentIsTheToolsDriveAndItsReportIsShown) {
+  TestMachine tm;
+  installDemoLikeTree(tm);
+  tm.addDrive('D');
+  tm.makeDir("D:\\DATA");
+  tm.args = {"d:"};
+  tm.onChild = [&tm](const platform::ChildRequest&) {
+    tm.writeFile("D:\\QZB.RPT", "QZB report\r\nAll programs unchanged.\r\n");
+    return platform::ChildResult{};
+  };
+
+  tm.perform([&tm] {
+    EXPECT_EQ(tm.textAt(9, 6, 9), "D:\\ (ALL)");
+    EXPECT_EQ(tm.textAt(9, 7, 6), "└─DATA");
+    EXPECT_EQ(promptLine(tm), kValidatePrompt);
+  });
+  tm.keys("V ");
+  tm.perform([&tm] { EXPECT_EQ(promptLine(tm), kBrowserPrompt); });
+  tm.key(keys::kEnter).keys("L").key(keys::kEnter);
+  tm.perform([&tm] {
+    EXPECT_EQ(promptLine(tm), "Press a key for the next page, Esc to quit viewing.");
+    EXPECT_EQ(rtrim(tm.textAt(4, 4, 40)), "QZB report");
+    EXPECT_EQ(rtrim(tm.textAt(4, 5, 40)), "All programs unchanged.");
+  });
+  tm.key(keys::kEsc);
+  tm.perform([&tm] {
+    EXPECT_EQ(promptLine(tm), kValidatePrompt);
+    EXPECT_EQ(tm.shell().st.windowDepth, 2);
+  });
+
+  auto r = tm.runShell();
+  ASSERT_TRUE(r.scriptExhausted);
+  ASSERT_EQ(tm.children.size(), 1u);
+  EXPECT_EQ(tm.children[0].commandTail, " D:\\");
+}
+
 // The off-line backup opened from inside a tool's submenu closes every window and gives up
 // the directory list. Leaving it with Esc goes on with the flow where that still makes
 // sense: the integrity checker's flow offers the drive bar again (there is no tree left to
@@ -170,7 +213,7 @@ TEST(ToolFlowStory, BackupFromInsideTheSubmenuThenEsc) {
     std::filesystem::create_directories(tm.root() / "A");  // a diskette in drive A
     tm.args = c.args;
 
-    tm.key(keys::kAltO).key(keys::kEnter);  // partition C:
+    tm.key(keys::kAltO).key(keys::kEnter);             // partition C:
     tm.keys("B").key(keys::kEnter).key(keys::kEnter);  // Backup, drive A, diskette in
     tm.perform([&tm] { EXPECT_EQ(promptLine(tm), "Off-line backup of is done."); });
     tm.key(keys::kEnter).key(keys::kEsc);

@@ -216,7 +216,8 @@ TEST_P(SubmenuColours, EntriesHighlightAndHotkeys) {
       scannerSubmenu(sh);
   });
   const bool mono = c.video == platform::Adapter::Mda;
-  const ColourPair menu = c.item == 1 ? st.elementColours.integrityMenu : st.elementColours.scanMenu;
+  const ColourPair menu =
+      c.item == 1 ? st.elementColours.integrityMenu : st.elementColours.scanMenu;
   const ColourPair cursor = st.elementColours.submenuCursor;
   const int plain = mono ? 0x07 : cursor.fg + 16 * menu.bg;
   const int lit = mono ? 0x70 : cursor.fg + 16 * cursor.bg;
@@ -240,13 +241,12 @@ TEST_P(SubmenuColours, EntriesHighlightAndHotkeys) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SubmenuColours,
-    ::testing::Values(ColourCase{"integrityColour", platform::Adapter::Vga, 1},
-                      ColourCase{"scannerColour", platform::Adapter::Vga, 4},
-                      ColourCase{"integrityMono", platform::Adapter::Mda, 1},
-                      ColourCase{"scannerMono", platform::Adapter::Mda, 4}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SubmenuColours,
+                         ::testing::Values(ColourCase{"integrityColour", platform::Adapter::Vga, 1},
+                                           ColourCase{"scannerColour", platform::Adapter::Vga, 4},
+                                           ColourCase{"integrityMono", platform::Adapter::Mda, 1},
+                                           ColourCase{"scannerMono", platform::Adapter::Mda, 4}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Submenu, AltHRunsTheComparerAndComesBackToTheItem) {
   test::TestMachine tm;

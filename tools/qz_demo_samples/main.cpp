@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -75,6 +76,61 @@ std::string mzProgram(const std::string& text, std::size_t size) {
   return header + image;
 }
 
+// The first sectors of the demo PC's hard disk: a master boot record with one active DOS
+// partition and the partition's boot record, on a small image of two cylinders (16 heads,
+// 63 sectors each), enough for the boot-area tool and the start-up probes.
+void writeHardDiskImage(const std::filesystem::path& file) {
+  constexpr std::size_t kSector = 512, kHeads = 16, kSectors = 63, kCylinders = 2;
+  std::string disk(kSector * kHeads * kSectors * kCylinders, '\0');
+  const auto put16 = [&](std::size_t at, std::uint16_t v) {
+    disk[at] = static_cast<char>(v & 0xFF);
+    disk[at + 1] = static_cast<char>(v >> 8);
+  };
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      disk[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  // Master boot record: a loader that only halts, the partition table, the signature.
+  const std::string loader("\xFA\x33\xC0\x8E\xD0\xBC\x00\x7C\xFB\xF4\xEB\xFD", 12);
+  disk.replace(0, loader.size(), loader);
+  const std::size_t entry = 0x1BE;
+  const std::uint32_t first = kSectors, count = kHeads * kSectors * kCylinders - kSectors;
+  disk[entry] = '\x80';  // active
+  disk[entry + 1] = 1;   // start: head 1, sector 1, cylinder 0
+  disk[entry + 2] = 1;
+  disk[entry + 3] = 0;
+  disk[entry + 4] = 0x04;  // DOS FAT16, under 32 MB
+  disk[entry + 5] = static_cast<char>(kHeads - 1);
+  disk[entry + 6] = static_cast<char>(kSectors | (((kCylinders - 1) >> 8 & 3) << 6));
+  disk[entry + 7] = static_cast<char>((kCylinders - 1) & 0xFF);
+  put32(entry + 8, first);
+  put32(entry + 12, count);
+  put16(510, 0xAA55);
+  // The partition's boot record.
+  const std::size_t boot = first * kSector;
+  const std::string jump("\xEB\x3C\x90MSDOS5.0", 11);
+  disk.replace(boot, jump.size(), jump);
+  put16(boot + 11, 512);  // bytes per sector
+  disk[boot + 13] = 4;    // sectors per cluster
+  put16(boot + 14, 1);    // reserved sectors
+  disk[boot + 16] = 2;    // FATs
+  put16(boot + 17, 512);  // root entries
+  put16(boot + 19, static_cast<std::uint16_t>(count));
+  disk[boot + 21] = '\xF8';  // fixed disk
+  put16(boot + 22, 2);       // sectors per FAT
+  put16(boot + 24, kSectors);
+  put16(boot + 26, kHeads);
+  put32(boot + 28, first);
+  disk[boot + 36] = '\x80';
+  disk[boot + 38] = 0x29;
+  put32(boot + 39, 0x1994'0601);  // volume serial number
+  disk.replace(boot + 43, 11, "DEMO PC    ");
+  disk.replace(boot + 54, 8, "FAT16   ");
+  put16(boot + 510, 0xAA55);
+  std::ofstream out(file, std::ios::binary);
+  out.write(disk.data(), static_cast<std::streamsize>(disk.size()));
+}
+
 bool write(platform::Dos& dos, const std::string& path, const std::string& content) {
   if (std::uint16_t e = tools::writeFileSafely(dos, path, content)) {
     std::cerr << "qz_demo_samples: " << path << " not written (DOS error " << e << ")\n";
@@ -97,6 +153,7 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << '\n';
     return platform::kConfigErrorExit;
   }
+  if (config.hd0 && !std::filesystem::exists(*config.hd0)) writeHardDiskImage(*config.hd0);
   BuildHost host;
   platform::Machine pc(config, host);
   platform::Dos& dos = pc.dos;

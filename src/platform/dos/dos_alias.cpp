@@ -1,5 +1,6 @@
 #include "platform/dos/dos_alias.hpp"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "platform/cp437.hpp"
@@ -41,9 +42,18 @@ std::string makeAlias(std::string_view hostName, const std::unordered_set<std::s
 }  // namespace
 
 std::optional<std::string> plainDosName(std::string_view hostName) {
-  const std::string cp = utf8ToCp437(hostName);
-  if (cp437ToUtf8(cp) != hostName) return std::nullopt;
-  const std::string name = dosname::upper(cp);
+  if (hostName.size() > 8 * 4 + 1 + 3 * 4) return std::nullopt;  // more than 12 characters
+  const bool ascii = std::all_of(hostName.begin(), hostName.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string name;
+  if (ascii) {
+    name = dosname::upper(hostName);
+  } else {
+    // Only names that come back unchanged from CP437 have a CP437 form.
+    const std::string cp = utf8ToCp437(hostName);
+    if (cp437ToUtf8(cp) != hostName) return std::nullopt;
+    name = dosname::upper(cp);
+  }
   if (!dosname::isValid83(name) || dosname::isDeviceName(name)) return std::nullopt;
   return name;
 }

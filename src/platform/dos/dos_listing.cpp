@@ -162,15 +162,16 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
 std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPath, int& err,
                                                      bool* unfamiliar) {
   if (unfamiliar) *unfamiliar = true;
-  struct stat st{};
-  const bool found = ::stat(hostPath.c_str(), &st) == 0;
-  if (!found || !S_ISDIR(st.st_mode)) {
-    err = found ? ENOTDIR : errno;
-    folders_.erase(hostPath);
-    return nullptr;
-  }
   const long long now = monotonicNs();
+  // A folder not cached yet is simply read (the read takes its facts from the open folder).
   if (auto it = folders_.find(hostPath); it != folders_.end()) {
+    struct stat st{};
+    const bool found = ::stat(hostPath.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode)) {
+      err = found ? ENOTDIR : errno;
+      folders_.erase(it);
+      return nullptr;
+    }
     const auto& l = *it->second.listing;
     const bool sameFolder = l.dev == st.st_dev && l.ino == st.st_ino;
     if (unfamiliar) *unfamiliar = !sameFolder;

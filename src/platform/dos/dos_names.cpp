@@ -65,8 +65,12 @@ bool isNameChar(char c) {
 bool isWildcard(char c) { return c == '*' || c == '?'; }
 
 bool isDeviceName(std::string_view name) {
-  const std::string base = upper(name.substr(0, name.find('.')));
-  return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices);
+  const std::string_view base = name.substr(0, name.find('.'));
+  return std::any_of(std::begin(kDevices), std::end(kDevices), [&](std::string_view device) {
+    return device.size() == base.size() &&
+           std::equal(base.begin(), base.end(), device.begin(),
+                      [](char a, char b) { return upper(a) == b; });
+  });
 }
 
 bool isValid83(std::string_view name, bool allowWildcards) {
