@@ -51,8 +51,10 @@ struct KeyPress {
 
 struct MouseReport {
   enum Kind : std::uint8_t { Press, Release, Motion, Wheel } kind = Motion;
-  int button = 0;  // 0 left, 1 centre, 2 right; -1 when a release does not say which
-  int col = 0;     // 0-based terminal cell
+  // 0 left, 1 centre, 2 right; -1 for motion with none of them held and for a release
+  // that does not say which.
+  int button = 0;
+  int col = 0;  // 0-based terminal cell
   int row = 0;
   bool operator==(const MouseReport&) const = default;
 };

@@ -24,6 +24,30 @@ InputEvent mouseEvent(MouseReport::Kind kind, int button, int col, int row) {
   return e;
 }
 
+// A mouse report from its button code (SGR and X10 alike): bits 0-1 the button (3: none),
+// 4/8/16 modifiers, 32 motion, 64 the wheel (buttons 4 and 5), 128 the extra buttons 8 to
+// 11. `release` comes from SGR's lower-case final, or for X10 from button 3. The wheel and
+// the extra buttons are never presses of the PC mouse's three buttons; a report of motion
+// among them still tells where the pointer is.
+void addMouseReport(long code, bool release, int col, int row, std::vector<InputEvent>& out) {
+  int button = static_cast<int>(code & 3);
+  bool motion = (code & 32) != 0;
+  if (code & (64 | 128)) {
+    if (motion)
+      out.push_back(mouseEvent(MouseReport::Motion, -1, col, row));
+    else if ((code & 128) == 0 && !release)
+      out.push_back(mouseEvent(MouseReport::Wheel, button, col, row));
+    return;
+  }
+  if (button == 3) button = -1;  // no button held (motion), or X10's "some button released"
+  if (motion)
+    out.push_back(mouseEvent(MouseReport::Motion, button, col, row));
+  else if (release)
+    out.push_back(mouseEvent(MouseReport::Release, button, col, row));
+  else if (button >= 0)
+    out.push_back(mouseEvent(MouseReport::Press, button, col, row));
+}
+
 // What Shift gives on a US keyboard for the unshifted characters.
 char32_t shifted(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
@@ -227,19 +251,9 @@ void addMods(std::vector<InputEvent>& out, std::size_t from, std::uint8_t mods) 
 void interpretCsi(char leader, const Params& p, char final, std::vector<InputEvent>& out) {
   if (leader == '<') {  // SGR mouse: CSI < b ; x ; y M (press, motion) or m (release)
     if (final != 'M' && final != 'm') return;
-    long b = p.at(0, 0, 0);
     int col = static_cast<int>(p.at(1, 0, 1)) - 1;
     int row = static_cast<int>(p.at(2, 0, 1)) - 1;
-    int button = static_cast<int>(b & 3);
-    if (b & 64) {
-      out.push_back(mouseEvent(MouseReport::Wheel, button, col, row));
-    } else if (b & 32) {
-      out.push_back(mouseEvent(MouseReport::Motion, button, col, row));
-    } else {
-      int which = button == 0 ? 0 : button == 1 ? 1 : button == 2 ? 2 : -1;
-      out.push_back(
-          mouseEvent(final == 'M' ? MouseReport::Press : MouseReport::Release, which, col, row));
-    }
+    addMouseReport(p.at(0, 0, 0), final == 'm', col, row, out);
     return;
   }
   if (leader != 0) return;  // answers to queries and the like
@@ -378,15 +392,7 @@ std::size_t parseCsi(std::string_view s, std::size_t start, std::vector<InputEve
     int b = static_cast<std::uint8_t>(s[i + 1]) - 32;
     int col = static_cast<std::uint8_t>(s[i + 2]) - 33;
     int row = static_cast<std::uint8_t>(s[i + 3]) - 33;
-    int button = b & 3;
-    if (b & 64)
-      out.push_back(mouseEvent(MouseReport::Wheel, button, col, row));
-    else if (b & 32)
-      out.push_back(mouseEvent(MouseReport::Motion, button, col, row));
-    else if (button == 3)
-      out.push_back(mouseEvent(MouseReport::Release, -1, col, row));
-    else
-      out.push_back(mouseEvent(MouseReport::Press, button, col, row));
+    addMouseReport(b, (b & 3) == 3, col, row, out);
     return i + 4;
   }
   if (s[i] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
@@ -488,6 +494,19 @@ void InputParser::feed(std::string_view bytes, std::vector<InputEvent>& out) {
 void InputParser::expire(std::vector<InputEvent>& out) {
   drain(true, out);
   buffer_.clear();
+}
+
+void coalesceMotion(std::vector<InputEvent>& events) {
+  auto isMotion = [](const InputEvent& e) {
+    return e.type == InputEvent::MouseEvent && e.mouse.kind == MouseReport::Motion;
+  };
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (isMotion(events[i]) && i + 1 < events.size() && isMotion(events[i + 1])) continue;
+    if (kept != i) events[kept] = events[i];
+    ++kept;
+  }
+  events.resize(kept);
 }
 
 }  // namespace qz::host

@@ -28,4 +28,10 @@ class InputParser {
   std::string buffer_;
 };
 
+// Collapses every run of consecutive motion reports into its last one, in place. Pointer
+// motion can arrive in bursts (any-event tracking reports each cell crossed); only where
+// the pointer ended matters, and the presses, releases and keys between runs keep their
+// order and positions.
+void coalesceMotion(std::vector<InputEvent>& events);
+
 }  // namespace qz::host

@@ -17,12 +17,13 @@ constexpr char kEnter[] =
     "\x1b[?1049h"                        // alternate screen (cursor saved)
     "\x1b[?7l"                           // no autowrap: the last column never scrolls
     "\x1b[?25l"                          // cursor hidden until the PC shows its own
-    "\x1b[?1000h\x1b[?1002h\x1b[?1006h"  // mouse: clicks, drags, SGR reports
+    "\x1b[?1000h\x1b[?1002h\x1b[?1003h"  // mouse: clicks, drags, motion without buttons
+    "\x1b[?1006h"                        // mouse reports in SGR form
     "\x1b[>1u"                           // kitty keyboard protocol: unambiguous keys
     "\x1b[>4;2m"                         // xterm modifyOtherKeys
     "\x1b[0m\x1b[2J";
 constexpr char kLeave[] =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
     "\x1b[<u"
     "\x1b[>4m"
     "\x1b[0m\x1b[?7h\x1b[?25h"

@@ -1,6 +1,6 @@
 #pragma once
 // The real terminal: /dev/tty opened close-on-exec, raw mode over termios, the alternate
-// screen with mouse tracking (1000, 1002, 1006) and the kitty keyboard protocol and
+// screen with mouse tracking (1000, 1002, 1003, 1006) and the kitty keyboard protocol and
 // xterm's modifyOtherKeys requested, and everything put back on the way out. While the
 // screen is up, stray writes to standard error are kept aside (the screen would be
 // corrupted by them) and printed once the terminal is restored.

@@ -232,6 +232,7 @@ void TerminalHost::readTerminal() {
   if (n < 0) return;
   std::vector<InputEvent> events;
   parser_.feed(std::string_view(buf, static_cast<std::size_t>(n)), events);
+  coalesceMotion(events);  // a burst of pointer motion moves the mouse cursor once
   lastInput_ = Clock::now();
   for (const auto& e : events) deliver(e);
 }

@@ -1,8 +1,9 @@
 #!/bin/sh
 # End-to-end test of QZ.EXE in a real terminal (tmux) on a copy of the demo machine:
-# the main screen appears, keys and a mouse click act, a child program runs in the child
-# console and its output shows, the farewell screen stays on the normal screen after the
-# end and the terminal is sane afterwards.
+# the main screen appears, keys and a mouse click act, the mouse cursor follows the pointer
+# with no button down, a child program runs in the child console and its output shows, the
+# farewell screen stays on the normal screen after the end and the terminal is sane
+# afterwards.
 #
 # Usage: e2e_tmux.sh BUILD_DIR
 # Exit status: 0 passed, 1 failed, 77 skipped (no tmux, or the demo machine is not built).
@@ -87,6 +88,16 @@ raw "$ESC[<0;70;2M"
 raw "$ESC[<0;70;2m"
 wait_for "QZSCAN common virus scanner and remover." || fail "a click on the scanner did not select it"
 echo "ok: a mouse click acts"
+
+[ "$($T display -p -t qz '#{mouse_all_flag}')" = 1 ] || fail "pointer motion (1003) not requested"
+raw "$ESC[<35;10;20M"
+i=0
+until screen | sed -n 20p | LC_ALL=C.UTF-8 grep -qE '^.{9}✓'; do
+  [ $i -lt 50 ] || fail "the mouse cursor did not follow the pointer to column 10, row 20"
+  sleep 0.1
+  i=$((i + 1))
+done
+echo "ok: the mouse cursor follows the pointer"
 
 keys M-h
 wait_for "E2E CHILD C:\\QZ\\QZX.EXE" || fail "the child's output did not show"

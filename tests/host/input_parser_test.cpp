@@ -211,6 +211,26 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"sgr centre", "\x1b[<1;80;25M", {{MouseReport::Press, 1, 79, 24}}},
         MouseCase{"sgr drag", "\x1b[<32;40;12M", {{MouseReport::Motion, 0, 39, 11}}},
         MouseCase{"sgr wheel", "\x1b[<64;3;3M", {{MouseReport::Wheel, 0, 2, 2}}},
+        // Any-event tracking: motion with no button down says button -1 (code 3 + 32).
+        MouseCase{
+            "sgr motion without button", "\x1b[<35;12;7M", {{MouseReport::Motion, -1, 11, 6}}},
+        MouseCase{"sgr motion with left held, released, then hover",
+                  "\x1b[<0;2;2M\x1b[<32;3;2M\x1b[<0;3;2m\x1b[<35;4;2M",
+                  {{MouseReport::Press, 0, 1, 1},
+                   {MouseReport::Motion, 0, 2, 1},
+                   {MouseReport::Release, 0, 2, 1},
+                   {MouseReport::Motion, -1, 3, 1}}},
+        MouseCase{"sgr motion with right held and ctrl",
+                  "\x1b[<50;7;8M",
+                  {{MouseReport::Motion, 2, 6, 7}}},
+        // The wheel and the extra buttons are never presses; their motion is only motion.
+        MouseCase{"sgr wheel down and with ctrl",
+                  "\x1b[<65;3;3M\x1b[<80;3;3M",
+                  {{MouseReport::Wheel, 1, 2, 2}, {MouseReport::Wheel, 0, 2, 2}}},
+        MouseCase{"sgr wheel with motion bit", "\x1b[<96;5;5M", {{MouseReport::Motion, -1, 4, 4}}},
+        MouseCase{"sgr extra buttons ignored", "\x1b[<128;3;3M\x1b[<129;3;3m", {}},
+        MouseCase{"x10 motion without button", "\x1b[MC++", {{MouseReport::Motion, -1, 10, 10}}},
+        MouseCase{"x10 wheel up", "\x1b[M`++", {{MouseReport::Wheel, 0, 10, 10}}},
         MouseCase{"sgr with modifier", "\x1b[<16;2;2M", {{MouseReport::Press, 0, 1, 1}}},
         MouseCase{"x10 press and release",
                   "\x1b[M !!\x1b[M#!!",
@@ -222,6 +242,29 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+// A burst of motion in one read moves the mouse once, to where it ended; presses, releases
+// and keys keep their places, so a run is never merged across them.
+TEST(InputParser, CoalescesRunsOfMotionToTheirLastReport) {
+  InputParser p;
+  std::vector<InputEvent> events;
+  p.feed(
+      "\x1b[<35;1;1M\x1b[<35;2;1Ma"
+      "\x1b[<35;3;1M\x1b[<35;4;1M\x1b[<0;4;1M"
+      "\x1b[<32;5;1M\x1b[<32;6;1M\x1b[<35;7;1M"
+      "\x1b[<64;7;1M\x1b[<35;8;1M",
+      events);
+  coalesceMotion(events);
+  ASSERT_EQ(events.size(), 7u);
+  EXPECT_EQ(events[0].mouse, (MouseReport{MouseReport::Motion, -1, 1, 0}));
+  EXPECT_EQ(events[1].type, InputEvent::KeyEvent);
+  EXPECT_EQ(events[1].key.ch, U'a');
+  EXPECT_EQ(events[2].mouse, (MouseReport{MouseReport::Motion, -1, 3, 0}));
+  EXPECT_EQ(events[3].mouse, (MouseReport{MouseReport::Press, 0, 3, 0}));
+  EXPECT_EQ(events[4].mouse, (MouseReport{MouseReport::Motion, -1, 6, 0}));
+  EXPECT_EQ(events[5].mouse, (MouseReport{MouseReport::Wheel, 0, 6, 0}));
+  EXPECT_EQ(events[6].mouse, (MouseReport{MouseReport::Motion, -1, 7, 0}));
+}
 
 }  // namespace
 }  // namespace qz::host

@@ -190,7 +190,13 @@ TEST_F(TerminalHostTest, KeysMouseBreakBellAndTheEnd) {
     pc.mouse.reset();
     std::uint16_t pressed = 0, released = 0;
     int px = -1, py = -1;
+    std::string moves;  // "col,row:buttons " for each move, in cells
+    int buttonEvents = 0;
     pc.mouse.setEventHandler(0x7F, [&](std::uint16_t events, std::uint16_t buttons, int x, int y) {
+      if (events & platform::MouseDriver::kMoved)
+        moves += std::to_string(x / 8) + "," + std::to_string(y / 8) + ":" +
+                 std::to_string(buttons) + " ";
+      if (events & ~platform::MouseDriver::kMoved) ++buttonEvents;
       if (events & platform::MouseDriver::kLeftDown) {
         pressed = buttons;
         px = x;
@@ -202,6 +208,7 @@ TEST_F(TerminalHostTest, KeysMouseBreakBellAndTheEnd) {
       pc.video.put(1 + c, 4, static_cast<std::uint8_t>("MOUSE?"[c]), 0x07);
     while (!released) pc.idle();
     report << "down " << std::dec << pressed << " " << px << " " << py << "\nup\n";
+    report << "moves " << moves << "\nbutton events " << buttonEvents << "\n";
     int breaks = 0;
     pc.ctrlBreakHandler = [&] { ++breaks; };
     for (int c = 0; c < 6; ++c)
@@ -224,10 +231,15 @@ TEST_F(TerminalHostTest, KeysMouseBreakBellAndTheEnd) {
   std::size_t enter = output_.find("\x1b[?1049h");
   ASSERT_NE(enter, std::string::npos);
   EXPECT_LT(enter, output_.find("HELLO"));
+  for (const char* mode : {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"})
+    EXPECT_LT(output_.find(mode), output_.find("HELLO")) << "mouse mode requested: " << mode + 1;
   type("q");
   type("\x1b[1;5C");
   type("\x1bx");
   ASSERT_TRUE(waitFor("MOUSE?"));
+  // Pointer motion with no button down moves the mouse; the wheel neither moves nor presses.
+  type("\x1b[<35;3;3M\x1b[<35;21;9M");
+  type("\x1b[<64;30;10M\x1b[<65;30;10M");
   type("\x1b[<0;10;5M");
   type("\x1b[<0;10;5m");
   ASSERT_TRUE(waitFor("BREAK?"));
@@ -236,6 +248,9 @@ TEST_F(TerminalHostTest, KeysMouseBreakBellAndTheEnd) {
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_NE(report_.find("key 1071\nkey 7400\nkey 2d00\n"), std::string::npos) << report_;
   EXPECT_NE(report_.find("down 1 72 32\nup\n"), std::string::npos) << report_;
+  // The first two motion reports may come in one read, and then only the last one counts.
+  EXPECT_NE(report_.find("20,8:0 9,4:0 \nbutton events 2\n"), std::string::npos) << report_;
+  EXPECT_EQ(report_.find("29,9"), std::string::npos) << "the wheel moved the mouse: " << report_;
   EXPECT_NE(report_.find("breaks 1"), std::string::npos) << report_;
   EXPECT_NE(report_.find("canonical 1 echo 1"), std::string::npos) << report_;
   EXPECT_EQ(std::count(output_.begin(), output_.end(), '\a'), 1);
@@ -244,7 +259,8 @@ TEST_F(TerminalHostTest, KeysMouseBreakBellAndTheEnd) {
   std::size_t leave = output_.rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);
   std::string after = output_.substr(leave);
-  EXPECT_NE(output_.find("\x1b[?1000l"), std::string::npos);
+  for (const char* mode : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l"})
+    EXPECT_NE(output_.find(mode), std::string::npos) << "mouse mode reset: " << mode + 1;
   EXPECT_NE(output_.find("\x1b[<u"), std::string::npos);
   EXPECT_NE(after.find("\x1b[0;97;44mHELLO\x1b[0m\r\n"), std::string::npos) << after;
   EXPECT_NE(after.find("\x1b[0;37;40mx\x1b[0m\r\n"), std::string::npos) << after;
@@ -290,6 +306,7 @@ TEST_F(TerminalHostTest, TerminationRestoresTheTerminal) {
     EXPECT_NE(after.c_lflag & ICANON, 0u) << sig;
     EXPECT_NE(after.c_lflag & ECHO, 0u) << sig;
     EXPECT_GT(output_.rfind("\x1b[?1049l"), output_.find("WT")) << sig;
+    EXPECT_GT(output_.rfind("\x1b[?1003l"), output_.find("WT")) << sig;
     close(master_);
   }
 }
@@ -346,10 +363,12 @@ TEST_F(TerminalHostTest, AStopPutsTheTerminalBackAndContinuingTakesItAgain) {
   tcgetattr(master_, &t);
   EXPECT_NE(t.c_lflag & ICANON, 0u) << "cooked mode while stopped";
   EXPECT_GT(output_.rfind("\x1b[?1049l"), output_.find("PAUSED"));
+  EXPECT_GT(output_.rfind("\x1b[?1003l"), output_.find("PAUSED")) << "pointer motion off";
   std::size_t mark = output_.size();
   kill(inner, SIGCONT);
   ASSERT_TRUE(waitFor("PAUSED", mark)) << "repainted after continuing";
   EXPECT_NE(output_.find("\x1b[?1049h", mark), std::string::npos);
+  EXPECT_NE(output_.find("\x1b[?1003h", mark), std::string::npos) << "pointer motion on again";
   tcgetattr(master_, &t);
   EXPECT_EQ(t.c_lflag & ICANON, 0u) << "raw mode again";
   type("x");
