@@ -65,7 +65,7 @@ class TerminalHost::ChildEvents final : public ChildSessionEvents {
   void wake(const pollfd* fds, std::size_t count, ChildConsole&) override {
     if (count >= 2 && fds[1].revents) host_.signals_.clearWake();
     host_.handleSignals();
-    if (count >= 1 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) host_.readTerminal();
+    if (count >= 1 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) host_.readTerminal(true);
     host_.expireEscIfDue();
     host_.renderIfDue();
   }
@@ -196,13 +196,20 @@ void TerminalHost::renderIfDue() {
 
 // --- Input -----------------------------------------------------------------------------
 
-void TerminalHost::service(int timeoutMs) {
+void TerminalHost::service(int timeoutMs, bool waiting) {
+  if (!queued_.empty()) {
+    // Input already read waits for its turn: a button change only while the program waits
+    // or time passes, never in a mere poll, so a press is always seen before its release.
+    deliverQueued(waiting);
+    handleSignals();
+    return;
+  }
   pollfd fds[2] = {{tty_->fd(), POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
   if (parser_.pending()) timeoutMs = std::min(timeoutMs, msToEscExpiry());
   int r = ::poll(fds, 2, std::max(timeoutMs, 0));
   if (r > 0 && fds[1].revents) signals_.clearWake();
   handleSignals();
-  if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readTerminal();
+  if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readTerminal(waiting);
   expireEscIfDue();
 }
 
@@ -221,7 +228,7 @@ void TerminalHost::handleSignals() {
   if (signals_.takeInterrupt() && pc_) pc_->ctrlBreak();
 }
 
-void TerminalHost::readTerminal() {
+void TerminalHost::readTerminal(bool waiting) {
   char buf[4096];
   ssize_t n = ::read(tty_->fd(), buf, sizeof buf);
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
@@ -234,7 +241,22 @@ void TerminalHost::readTerminal() {
   parser_.feed(std::string_view(buf, static_cast<std::size_t>(n)), events);
   coalesceMotion(events);  // a burst of pointer motion moves the mouse cursor once
   lastInput_ = Clock::now();
-  for (const auto& e : events) deliver(e);
+  queued_.insert(queued_.end(), events.begin(), events.end());
+  deliverQueued(waiting);
+}
+
+void TerminalHost::deliverQueued(bool buttonChangeAllowed) {
+  while (!queued_.empty()) {
+    const InputEvent& e = queued_.front();
+    const bool buttonChange =
+        !inChild_ && e.type == InputEvent::MouseEvent &&
+        (e.mouse.kind == MouseReport::Press || e.mouse.kind == MouseReport::Release);
+    if (buttonChange && !buttonChangeAllowed) return;
+    const InputEvent event = e;
+    queued_.pop_front();
+    deliver(event);
+    if (buttonChange) return;
+  }
 }
 
 int TerminalHost::msToEscExpiry() const {
@@ -330,7 +352,7 @@ void TerminalHost::delay(std::uint32_t ms) {
 
 void TerminalHost::poll() {
   if (inChild_) return;
-  service(0);
+  service(0, false);
   renderIfDue();
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -82,12 +83,15 @@ class TerminalHost final : public platform::HostPort {
   int msToNextFrame() const;
   void renderIfDue();
   // Waits up to timeoutMs for terminal input or a signal and handles what came.
-  void service(int timeoutMs);
+  void service(int timeoutMs, bool waiting = true);
   void handleSignals();
-  void readTerminal();
+  void readTerminal(bool waiting);
   void expireEscIfDue();
   int msToEscExpiry() const;
   void deliver(const InputEvent& event);
+  // Hands queued input to the machine up to and including the next mouse button change, so
+  // that the program sees every press before its release, as it would between interrupts.
+  void deliverQueued(bool buttonChangeAllowed);
   void deliverMouse(const MouseReport& m);
 
   TerminalHostOptions options_;
@@ -113,6 +117,7 @@ class TerminalHost final : public platform::HostPort {
   Clock::time_point nextFrame_{};
   Clock::time_point lastInput_{};
   std::uint64_t inputCount_ = 0;
+  std::deque<InputEvent> queued_;  // read from the terminal, not yet handed over
   bool pendingBell_ = false;
   std::uint32_t lastTone_ = 0;
   std::string deferredStdout_;
