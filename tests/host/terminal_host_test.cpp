@@ -177,6 +177,27 @@ TEST_F(TerminalHostTest, ARefusalBeforeDrawingLeavesTheTerminalAlone) {
   EXPECT_NE(report_.find("canonical 1 echo 1"), std::string::npos) << report_;
 }
 
+// A press and its release read together: the program, waiting in a loop that also polls the
+// keyboard, sees the button down before it sees it up, so the click is not lost.
+TEST_F(TerminalHostTest, APressReadWithItsReleaseIsSeenFirst) {
+  start([](platform::Machine& pc, TerminalHost&, std::ostream& report) {
+    pc.mouse.reset();
+    for (int c = 0; c < 6; ++c)
+      pc.video.put(1 + c, 1, static_cast<std::uint8_t>("CLICK?"[c]), 0x07);
+    pc.delay(20);
+    while (pc.mouse.buttons() == 0) pc.idle();
+    pc.keyPressed();  // a poll hands over no further button change
+    report << "down after poll " << pc.mouse.buttons() << "\n";
+    while (pc.mouse.buttons() != 0) pc.idle();
+    report << "up\n";
+  });
+  ASSERT_TRUE(waitFor("CLICK?")) << output_;
+  type("\x1b[<0;10;5M\x1b[<0;10;5m");
+  int status = finish();
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_NE(report_.find("down after poll 1\nup\n"), std::string::npos) << report_;
+}
+
 TEST_F(TerminalHostTest, KeysMouseBreakBellAndTheEnd) {
   start([](platform::Machine& pc, TerminalHost&, std::ostream& report) {
     for (int c = 1; c <= 5; ++c)
