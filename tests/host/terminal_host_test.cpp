@@ -182,9 +182,10 @@ TEST_F(TerminalHostTest, ARefusalBeforeDrawingLeavesTheTerminalAlone) {
 TEST_F(TerminalHostTest, APressReadWithItsReleaseIsSeenFirst) {
   start([](platform::Machine& pc, TerminalHost&, std::ostream& report) {
     pc.mouse.reset();
+    pc.delay(20);
+    // Shown only once the program waits, so the click cannot arrive during the delay.
     for (int c = 0; c < 6; ++c)
       pc.video.put(1 + c, 1, static_cast<std::uint8_t>("CLICK?"[c]), 0x07);
-    pc.delay(20);
     while (pc.mouse.buttons() == 0) pc.idle();
     pc.keyPressed();  // a poll hands over no further button change
     report << "down after poll " << pc.mouse.buttons() << "\n";
