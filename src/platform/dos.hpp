@@ -93,12 +93,12 @@ class Dos {
   std::uint16_t truncate(std::uint16_t handle);  // at the current position
   std::uint16_t close(std::uint16_t handle);
   std::uint16_t getFTime(std::uint16_t handle, std::uint16_t& date, std::uint16_t& time);
-  std::uint16_t setFTime(std::uint16_t handle, std::uint16_t date,
-                         std::uint16_t time);  // kept on close
+  // The date and time set are kept on close (writes after it do not change them).
+  std::uint16_t setFTime(std::uint16_t handle, std::uint16_t date, std::uint16_t time);
 
   // --- Files by name --------------------------------------------------------------------
-  std::uint16_t rename(std::string_view from,
-                       std::string_view to);  // also across folders of a drive
+  // Also across folders of one drive (files; folders are renamed in place only).
+  std::uint16_t rename(std::string_view from, std::string_view to);
   std::uint16_t erase(std::string_view path);
   std::uint16_t getAttr(std::string_view path, std::uint8_t& attr);
   std::uint16_t setAttr(std::string_view path, std::uint8_t attr);

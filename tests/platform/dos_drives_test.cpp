@@ -43,10 +43,7 @@ TEST_F(DosDrives, CurrentDirectoryPerDriveAndDriveSelection) {
 
   const std::pair<const char*, std::uint16_t> failures[] = {
       {"C:\\DOS\\UTIL\\X", 3},  // a file
-      {"C:\\NOWHERE", 3},
-      {"Q:\\", 15},
-      {"Q:", 15},
-      {"", 3},
+      {"C:\\NOWHERE", 3},      {"Q:\\", 15}, {"Q:", 15}, {"", 3},
   };
   for (const auto& [path, err] : failures) {
     EXPECT_EQ(dos().chDir(path), err) << path;
@@ -62,7 +59,7 @@ TEST_F(DosDrives, HostFoldersDeeperThanDosCanKeepCannotBeEntered) {
   fs::create_directories(host(rel));
   std::string dos64;
   for (int i = 0; i < 7; ++i) dos64 += "\\ABCDEFG" + std::to_string(i);
-  ASSERT_EQ(dos().chDir("C:" + dos64), 0);  // 63 characters of directory text
+  ASSERT_EQ(dos().chDir("C:" + dos64), 0);                       // 63 characters of directory text
   EXPECT_EQ(dos().chDir("ABCDEFG7"), dos_error::kPathNotFound);  // 72
   pending();
 }

@@ -23,8 +23,7 @@ class DosFiles : public DosTest {
     if (err == 0) dos().close(h);
     return err;
   }
-  std::uint16_t createFile(std::string_view path, std::string_view content,
-                           std::uint8_t attr = 0) {
+  std::uint16_t createFile(std::string_view path, std::string_view content, std::uint8_t attr = 0) {
     std::uint16_t h = 0;
     if (const auto err = dos().create(path, attr, h)) return err;
     std::uint32_t n = 0;
@@ -75,11 +74,8 @@ TEST_F(DosFiles, ReadOnlyIsEnforcedByTheLayer) {
 TEST_F(DosFiles, FileNotFoundOrPathNotFoundByTheParent) {
   put("C/FILE.TXT");
   const std::pair<const char*, std::uint16_t> cases[] = {
-      {"C:\\NONE.TXT", 2},
-      {"C:\\NODIR\\X.TXT", 3},
-      {"C:\\FILE.TXT\\X", 3},
-      {"C:\\", 3},
-      {"Q:\\X", 15},
+      {"C:\\NONE.TXT", 2}, {"C:\\NODIR\\X.TXT", 3}, {"C:\\FILE.TXT\\X", 3},
+      {"C:\\", 3},         {"Q:\\X", 15},
   };
   for (const auto& [path, err] : cases) {
     EXPECT_EQ(openFile(path, 0), err) << path;
@@ -186,8 +182,8 @@ TEST_F(DosFiles, RenameWithinADrive) {
       {"C:\\B\\NONE.TXT", "C:\\B\\X.TXT", 2},
       {"C:\\B\\ONE.TXT", "C:\\NODIR\\X.TXT", 3},
       {"C:\\B\\ONE.TXT", "C:\\B\\NUL", 5},
-      {"C:\\A", "C:\\AA", 0},                   // a directory in place
-      {"C:\\AA", "C:\\B\\AA", 5},               // but not moved
+      {"C:\\A", "C:\\AA", 0},      // a directory in place
+      {"C:\\AA", "C:\\B\\AA", 5},  // but not moved
   };
   for (const auto& [from, to, err] : cases) {
     EXPECT_EQ(dos().rename(from, to), err) << from << " -> " << to;

@@ -62,7 +62,7 @@ TEST_F(DosFind, EntriesCarryAttributesSizeAndStamp) {
     attrs.emplace_back(e.name, e.attr);
     if (e.name == "NORMAL.TXT") {
       EXPECT_EQ(e.size, 5u);
-      struct stat st{};
+      struct stat st {};
       ASSERT_EQ(::stat(host("C/normal.txt").c_str(), &st), 0);
       EXPECT_EQ(e.date, packDosStamp(st.st_mtime).date);
       EXPECT_EQ(e.time, packDosStamp(st.st_mtime).time);
@@ -115,6 +115,21 @@ TEST_F(DosFind, HostChangesAreSeenAfterTheListingWasCached) {
   fs::rename(host("C/LATE.TXT"), host("C/EARLY.TXT"));
   ageFolder("C", 1);
   EXPECT_EQ(find("C:\\?A*.*", 0), (Names{"EARLY.TXT"}));
+}
+
+TEST_F(DosFind, FolderRenamedOnTheWayIsSeenAtOnce) {
+  put("C/A/B/F.TXT");
+  for (const char* folder : {"C", "C/A", "C/A/B"}) ageFolder(folder);
+  EXPECT_EQ(find("C:\\A\\B\\*.*", 0), (Names{"F.TXT"}));
+  fs::rename(host("C/A"), host("C/Z"));
+  DosFindState state;
+  DosFindEntry e;
+  EXPECT_EQ(dos().findFirst("C:\\A\\B\\*.*", 0, state, e), dos_error::kPathNotFound);
+  pending();
+  EXPECT_EQ(find("C:\\Z\\B\\*.*", 0), (Names{"F.TXT"}));
+  // The same name made again on the host is another folder, with other contents.
+  put("C/A/B/G.TXT");
+  EXPECT_EQ(find("C:\\A\\B\\*.*", 0), (Names{"G.TXT"}));
 }
 
 TEST_F(DosFind, WritesOfTheLayerDropTheCachedListing) {

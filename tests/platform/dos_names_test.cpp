@@ -38,7 +38,8 @@ TEST(DosAlias, HostNamesGetStableEightDotThreeNames) {
     M expected;
   };
   const std::vector<Case> cases = {
-      {{"README.TXT", "readme.txt"}, M{{"README.TXT", "README.TXT"}, {"readme.txt", "README~1.TXT"}}},
+      {{"README.TXT", "readme.txt"},
+       M{{"README.TXT", "README.TXT"}, {"readme.txt", "README~1.TXT"}}},
       {{"Long File Name.txt", "longfi~1.txt"},
        M{{"longfi~1.txt", "LONGFI~1.TXT"}, {"Long File Name.txt", "LONGFI~2.TXT"}}},
       {{"b long name", "a long name"}, M{{"a long name", "ALONGN~1"}, {"b long name", "BLONGN~1"}}},
@@ -48,11 +49,22 @@ TEST(DosAlias, HostNamesGetStableEightDotThreeNames) {
       {{".profile"}, M{{".profile", "PROFIL~1"}}},
       {{"x.html"}, M{{"x.html", "X~1.HTM"}}},
       {{"trailing."}, M{{"trailing.", "TRAILI~1"}}},
-      {{"con", "con.txt", "nul.c"}, M{{"con", "CON~1"}, {"con.txt", "CON~1.TXT"}, {"nul.c", "NUL~1.C"}}},
+      {{"con", "con.txt", "nul.c"},
+       M{{"con", "CON~1"}, {"con.txt", "CON~1.TXT"}, {"nul.c", "NUL~1.C"}}},
       {{"a+b.c"}, M{{"a+b.c", "A_B~1.C"}}},
-      {{"\xC3\x9C" "bung.txt"}, M{{"\xC3\x9C" "bung.txt", "\x9A" "BUNG.TXT"}}},  // U-umlaut is CP437
-      {{"\xE6\x97\xA5\xE6\x9C\xAC.txt"}, M{{"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"}}},  // no CP437 form
-      {{"bad\xFF" "name"}, M{{"bad\xFF" "name", "BAD_NA~1"}}},  // not UTF-8 at all
+      {{"\xC3\x9C"
+        "bung.txt"},
+       M{{"\xC3\x9C"
+          "bung.txt",
+          "\x9A"
+          "BUNG.TXT"}}},  // U-umlaut is CP437
+      {{"\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+       M{{"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"}}},  // no CP437 form
+      {{"bad\xFF"
+        "name"},
+       M{{"bad\xFF"
+          "name",
+          "BAD_NA~1"}}},  // not UTF-8 at all
       {{"Mixed.Txt"}, M{{"Mixed.Txt", "MIXED.TXT"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(aliasesOf(c.hostNames), c.expected);
@@ -60,7 +72,8 @@ TEST(DosAlias, HostNamesGetStableEightDotThreeNames) {
 
 TEST(DosAlias, TenthAliasShortensTheBase) {
   std::vector<std::string> names;
-  for (int i = 1; i <= 10; ++i) names.push_back("longname " + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  for (int i = 1; i <= 10; ++i)
+    names.push_back("longname " + std::string(i < 10 ? "0" : "") + std::to_string(i));
   const auto got = aliasesOf(names);
   EXPECT_EQ(got.at("longname 01"), "LONGNA~1");
   EXPECT_EQ(got.at("longname 09"), "LONGNA~9");
@@ -69,7 +82,10 @@ TEST(DosAlias, TenthAliasShortensTheBase) {
 
 TEST(DosAlias, NewNamesAreStoredUpperCase) {
   EXPECT_EQ(hostNameForNewDosName("NEW.TXT"), "NEW.TXT");
-  EXPECT_EQ(hostNameForNewDosName("\x9A" "BER"), "\xC3\x9C" "BER");
+  EXPECT_EQ(hostNameForNewDosName("\x9A"
+                                  "BER"),
+            "\xC3\x9C"
+            "BER");
 }
 
 TEST(DosNames, WildcardMatchingAsDosDoes) {
@@ -79,11 +95,11 @@ TEST(DosNames, WildcardMatchingAsDosDoes) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "FOO.TXT", true}, {"*.*", "FOO", true},      {"*", "FOO", true},
-      {"*", "FOO.TXT", false},  {"*.TXT", "A.TXT", true},  {"?.TXT", "AB.TXT", false},
-      {"A?", "A", true},        {"F*.C*", "FOO.COM", true}, {"*.*", ".", true},
-      {"*.*", "..", true},      {"QZ.EXE", "QZ.EXE", true}, {"QZ.EXE", "QZ.EX", false},
-      {"*.", "FOO", true},      {"*.", "FOO.T", false},    {"", "X", false},
+      {"*.*", "FOO.TXT", true},  {"*.*", "FOO", true},       {"*", "FOO", true},
+      {"*", "FOO.TXT", false},   {"*.TXT", "A.TXT", true},   {"?.TXT", "AB.TXT", false},
+      {"A?", "A", true},         {"F*.C*", "FOO.COM", true}, {"*.*", ".", true},
+      {"*.*", "..", true},       {"QZ.EXE", "QZ.EXE", true}, {"QZ.EXE", "QZ.EX", false},
+      {"*.", "FOO", true},       {"*.", "FOO.T", false},     {"", "X", false},
       {"q?.e*", "QZ.EXE", true},
   };
   for (const auto& c : cases) {
@@ -110,10 +126,10 @@ TEST(DosNames, ListingOrderIsNameThenExtension) {
 
 TEST(DosErrno, OneTableFromHostErrors) {
   const std::pair<int, std::uint16_t> cases[] = {
-      {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EACCES, 5}, {EPERM, 5},   {EEXIST, 5},
-      {ENOTEMPTY, 5}, {EISDIR, 5}, {ELOOP, 5},       {EMFILE, 4}, {EBADF, 6},   {ENOMEM, 8},
-      {ENOEXEC, 11}, {EXDEV, 17}, {EROFS, 19},       {ENXIO, 21}, {ENOMEDIUM, 21}, {EIO, 30},
-      {EBUSY, 32},  {ENOSPC, 39}, {EDQUOT, 39},
+      {ENOENT, 2},    {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EACCES, 5}, {EPERM, 5},      {EEXIST, 5},
+      {ENOTEMPTY, 5}, {EISDIR, 5},  {ELOOP, 5},        {EMFILE, 4}, {EBADF, 6},      {ENOMEM, 8},
+      {ENOEXEC, 11},  {EXDEV, 17},  {EROFS, 19},       {ENXIO, 21}, {ENOMEDIUM, 21}, {EIO, 30},
+      {EBUSY, 32},    {ENOSPC, 39}, {EDQUOT, 39},
   };
   for (const auto& [err, dos] : cases) EXPECT_EQ(dosErrorFromErrno(err), dos) << "errno " << err;
 }

@@ -42,7 +42,8 @@ class DosPathTable : public ::testing::Test {
 };
 
 TEST_F(DosPathTable, CanonicalFormsAgainstTheCurrentDirectories) {
-  const std::string dir64 = "C:\\AAAAAAA\\BBBBBBB\\CCCCCCC\\DDDDDDD\\EEEEEEE\\FFFFFFF\\GGGGGGG\\HHHHHHH";
+  const std::string dir64 =
+      "C:\\AAAAAAA\\BBBBBBB\\CCCCCCC\\DDDDDDD\\EEEEEEE\\FFFFFFF\\GGGGGGG\\HHHHHHH";
   ASSERT_EQ(dir64.size(), 66u);  // "C:" and 64 characters of directory text
   check(
       {

@@ -150,5 +150,34 @@ TEST_F(DosBoundary, LinksLeadingOutsideAreNotListedAndLinksInsideAreFollowed) {
   pending();
 }
 
+// Folders on the way may be taken from the cache for a moment; a folder on the way that the
+// host replaces with a link leading outside is still never followed, whether the folder
+// behind it was cached or not.
+TEST_F(DosBoundary, FolderOnTheWayReplacedByALinkOutside) {
+  int round = 0;
+  for (const bool targetCached : {true, false}) {
+    SCOPED_TRACE(targetCached ? "target folder cached" : "target folder new");
+    put("C/A/B/F.TXT", "in");
+    put("outside/B/F.TXT", "SECRET");
+    // Old time stamps (another one each round), so that the listings are cached.
+    ++round;
+    for (const char* folder : {"C", "C/A", "C/A/B"}) ageFolder(folder, round);
+    DosFindState state;
+    DosFindEntry e;
+    ASSERT_EQ(dos().findFirst(targetCached ? "C:\\A\\B\\*.*" : "C:\\A\\*.*", 0x3F, state, e), 0);
+
+    fs::rename(host("C/A"), host("C/A_OLD"));
+    fs::create_directory_symlink("../outside", host("C/A"));
+    std::uint16_t h = 0;
+    EXPECT_EQ(dos().open("C:\\A\\B\\F.TXT", 0, h), dos_error::kPathNotFound);
+    EXPECT_EQ(dos().findFirst("C:\\A\\B\\*.*", 0x3F, state, e), dos_error::kPathNotFound);
+    pending();
+
+    fs::remove(host("C/A"));
+    fs::remove_all(host("C/A_OLD"));
+    fs::remove_all(host("outside/B"));
+  }
+}
+
 }  // namespace
 }  // namespace qz::platform::testing

@@ -24,7 +24,9 @@ TEST_F(DosText, LineEndsCtrlZAndLongLines) {
   const std::pair<std::string, V> cases[] = {
       {"A\r\nB\r\n", V{"A", "B"}},
       {"A\nB", V{"A", "B"}},
-      {"A\r\nB\x1A" "C\r\n", V{"A", "B"}},
+      {"A\r\nB\x1A"
+       "C\r\n",
+       V{"A", "B"}},
       {"", V{}},
       {"\x1A", V{}},
       {"ABCDEFGH\nXY\n", V{"ABCDE", "XY"}},

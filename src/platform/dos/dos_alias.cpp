@@ -30,7 +30,8 @@ std::string makeAlias(std::string_view hostName, const std::unordered_set<std::s
   while (!s.empty() && s.front() == '.') s.remove_prefix(1);
   const auto dot = s.rfind('.');
   const std::string base = aliasPart(s.substr(0, dot), 8);
-  const std::string ext = dot == std::string_view::npos ? std::string() : aliasPart(s.substr(dot + 1), 3);
+  const std::string ext =
+      dot == std::string_view::npos ? std::string() : aliasPart(s.substr(dot + 1), 3);
   for (unsigned n = 1;; ++n) {
     const std::string tail = "~" + std::to_string(n);
     std::string name = (base.empty() ? std::string("_") : base).substr(0, 8 - tail.size()) + tail;
@@ -76,6 +77,8 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHo
   return names;
 }
 
-std::string hostNameForNewDosName(std::string_view dosName) { return cp437ToUtf8(dosName); }
+std::string hostNameForNewDosName(std::string_view dosName) {
+  return cp437ToUtf8(dosName);
+}
 
 }  // namespace qz::platform

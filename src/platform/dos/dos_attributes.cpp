@@ -34,7 +34,8 @@ std::optional<std::uint8_t> parseDosAttrib(std::string_view value) {
   }
   unsigned v = 0;
   std::size_t digits = 0;
-  for (std::size_t i = 2; i < value.size() && hexValue(value[i]) >= 0 && digits < 8; ++i, ++digits) {
+  for (std::size_t i = 2; i < value.size() && hexValue(value[i]) >= 0 && digits < 8;
+       ++i, ++digits) {
     v = v * 16 + static_cast<unsigned>(hexValue(value[i]));
   }
   if (digits == 0) return std::nullopt;
@@ -66,8 +67,9 @@ int DosAttributeStore::writeStored(const std::string& hostPath, const struct sta
   const auto bits = static_cast<std::uint8_t>(attr & kStoredBits);
   char text[8];
   const int len = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
-  const int rc = followLink ? setxattr(hostPath.c_str(), kXattrName, text, static_cast<std::size_t>(len), 0)
-                            : lsetxattr(hostPath.c_str(), kXattrName, text, static_cast<std::size_t>(len), 0);
+  const int rc =
+      followLink ? setxattr(hostPath.c_str(), kXattrName, text, static_cast<std::size_t>(len), 0)
+                 : lsetxattr(hostPath.c_str(), kXattrName, text, static_cast<std::size_t>(len), 0);
   if (rc == 0) {
     memory_.erase({st.st_dev, st.st_ino});
     return 0;
@@ -78,6 +80,8 @@ int DosAttributeStore::writeStored(const std::string& hostPath, const struct sta
   return 0;
 }
 
-void DosAttributeStore::forget(const struct stat& st) { memory_.erase({st.st_dev, st.st_ino}); }
+void DosAttributeStore::forget(const struct stat& st) {
+  memory_.erase({st.st_dev, st.st_ino});
+}
 
 }  // namespace qz::platform

@@ -25,10 +25,16 @@ Dos::Dos(const MachineConfig& config, HostPort& host, Runtime& runtime)
 
 Dos::~Dos() = default;
 
-std::uint8_t Dos::majorVersion() const { return impl_->major; }
-std::uint8_t Dos::minorVersion() const { return impl_->minor; }
+std::uint8_t Dos::majorVersion() const {
+  return impl_->major;
+}
+std::uint8_t Dos::minorVersion() const {
+  return impl_->minor;
+}
 
-char Dos::currentDrive() const { return impl_->current; }
+char Dos::currentDrive() const {
+  return impl_->current;
+}
 
 bool Dos::driveExists(char letter) const {
   letter = dosname::upper(letter);
@@ -117,7 +123,9 @@ std::string Dos::fExpand(std::string_view path) const {
   return out;
 }
 
-DosSplitPath Dos::fSplit(std::string_view path) { return splitDosPath(path); }
+DosSplitPath Dos::fSplit(std::string_view path) {
+  return splitDosPath(path);
+}
 
 std::optional<std::uint16_t> Dos::deviceAttributes(std::uint8_t driveNumber) {
   const char letter = letterOfNumber(driveNumber, impl_->current);
@@ -140,13 +148,13 @@ std::int64_t Dos::diskFree(std::uint8_t driveNumber) {
     m.fail(dos_error::kInvalidDrive);
     return -1;
   }
-  struct stat st{};
+  struct stat st {};
   if (::stat(d->root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     m.fail(dos_error::kNotReady);
     return -1;
   }
   if (d->config.size) return dosFreeBytesOfSizedDrive(*d->config.size, m.storedBytes(*d));
-  struct statvfs vfs{};
+  struct statvfs vfs {};
   if (::statvfs(d->root.c_str(), &vfs) != 0) {
     m.fail(dos_error::kNotReady);
     return -1;

@@ -36,7 +36,7 @@ std::uint16_t requireEntry(const DosTarget& t) {
 int renameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(to.c_str(), &st) == 0) return EEXIST;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
@@ -56,7 +56,7 @@ std::uint16_t Dos::rename(std::string_view from, std::string_view to) {
   if (dst.entry || dosname::isDeviceName(dst.name())) return m.fail(dos_error::kAccessDenied);
 
   const std::string fromHost = src.entryHostPath();
-  struct stat st{};
+  struct stat st {};
   if (!statEntry(fromHost, src.entry->viaLink, st)) return m.fail(dosErrorFromErrno(errno));
   if ((st.st_mode & S_IWUSR) == 0) return m.fail(dos_error::kAccessDenied);
   const bool moved = src.folderHost != dst.folderHost;
@@ -82,7 +82,7 @@ std::uint16_t Dos::erase(std::string_view path) {
   if (t.entry->isDir) return m.fail(dos_error::kAccessDenied);
   if (m.writeProtected(*t.drive)) return m.fail(dos_error::kWriteProtected);
   const std::string host = t.entryHostPath();
-  struct stat st{};
+  struct stat st {};
   if (!statEntry(host, t.entry->viaLink, st)) return m.fail(dosErrorFromErrno(errno));
   if ((st.st_mode & S_IWUSR) == 0) return m.fail(dos_error::kAccessDenied);
   if (::unlink(host.c_str()) != 0) return m.fail(dosErrorFromErrno(errno));
@@ -99,7 +99,7 @@ std::uint16_t Dos::getAttr(std::string_view path, std::uint8_t& attr) {
   if (const auto err = m.locate(path, false, t)) return m.fail(err);
   if (const auto err = requireEntry(t)) return m.fail(err);
   const std::string host = t.entryHostPath();
-  struct stat st{};
+  struct stat st {};
   if (!statEntry(host, t.entry->viaLink, st)) return m.fail(dosErrorFromErrno(errno));
   attr = m.attributes.read(host, st, t.entry->viaLink);
   return dos_error::kNone;
@@ -114,7 +114,7 @@ std::uint16_t Dos::setAttr(std::string_view path, std::uint8_t attr) {
   if (m.writeProtected(*t.drive)) return m.fail(dos_error::kWriteProtected);
   const std::string host = t.entryHostPath();
   const bool link = t.entry->viaLink;
-  struct stat st{};
+  struct stat st {};
   if (!statEntry(host, link, st)) return m.fail(dosErrorFromErrno(errno));
   const mode_t mode = st.st_mode & 07777;
   int err = 0;
@@ -158,7 +158,7 @@ std::uint16_t Dos::rmDir(std::string_view path) {
   if (!t.entry || !t.entry->isDir) return m.fail(dos_error::kPathNotFound);
   if (m.writeProtected(*t.drive)) return m.fail(dos_error::kWriteProtected);
   const std::string host = t.entryHostPath();
-  struct stat st{};
+  struct stat st {};
   if (!statEntry(host, t.entry->viaLink, st)) return m.fail(dosErrorFromErrno(errno));
   if ((st.st_mode & S_IWUSR) == 0) return m.fail(dos_error::kAccessDenied);
   if (m.holdsCurrentDirectory(host)) return m.fail(dos_error::kCurrentDirectory);

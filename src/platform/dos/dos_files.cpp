@@ -23,9 +23,9 @@ constexpr std::uint8_t kCreatableAttrs =
 // and checks that a regular file came back.
 int openRegular(const std::string& hostPath, int flags, bool followLink, struct stat& st,
                 int& err) {
-  const int fd = ::open(hostPath.c_str(),
-                        flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW),
-                        0666);
+  const int fd =
+      ::open(hostPath.c_str(),
+             flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW), 0666);
   if (fd < 0) {
     err = errno;
     return -1;
@@ -59,7 +59,7 @@ std::uint16_t Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t&
 
   DosOpenFile f;
   f.hostPath = t.entryHostPath();
-  struct stat st{};
+  struct stat st {};
   int err = 0;
   f.fd = openRegular(f.hostPath, hostAccessFlags(access), t.entry->viaLink, st, err);
   if (f.fd < 0) return m.fail(dosErrorFromErrno(err));
@@ -86,7 +86,7 @@ std::uint16_t Dos::create(std::string_view path, std::uint8_t attr, std::uint16_
   if (!m.handles.hasRoom()) return m.fail(dos_error::kTooManyOpenFiles);
 
   DosOpenFile f;
-  struct stat st{};
+  struct stat st {};
   int err = 0;
   if (t.entry) {
     if (t.entry->isDir) return m.fail(dos_error::kAccessDenied);
@@ -157,7 +157,7 @@ std::uint16_t Dos::write(std::uint16_t handle, const void* buffer, std::uint32_t
   }
   if (count == 0) return truncate(handle);
 
-  struct stat st{};
+  struct stat st {};
   const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
   if (pos < 0 || ::fstat(f->fd, &st) != 0) return m.fail(dosErrorFromErrno(errno));
   // A drive with a size of its own takes no more than it has room for.
@@ -210,7 +210,7 @@ std::uint16_t Dos::fileSize(std::uint16_t handle, std::uint32_t& size) {
   size = 0;
   DosOpenFile* f = m.handles.find(handle);
   if (!f) return m.fail(dos_error::kInvalidHandle);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(f->fd, &st) != 0) return m.fail(dosErrorFromErrno(errno));
   size = static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
   return dos_error::kNone;
@@ -224,7 +224,7 @@ std::uint16_t Dos::truncate(std::uint16_t handle) {
   if (const DosDrive* d = m.drive(f->drive); d && m.writeProtected(*d)) {
     return m.fail(dos_error::kWriteProtected);
   }
-  struct stat st{};
+  struct stat st {};
   const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
   if (pos < 0 || ::fstat(f->fd, &st) != 0 || ::ftruncate(f->fd, pos) != 0) {
     return m.fail(dosErrorFromErrno(errno));
@@ -240,7 +240,7 @@ std::uint16_t Dos::close(std::uint16_t handle) {
   std::optional<DosOpenFile> f = m.handles.take(handle);
   if (!f) return m.fail(dos_error::kInvalidHandle);
   std::uint16_t result = dos_error::kNone;
-  struct stat st{};
+  struct stat st {};
   if (f->written && ::fstat(f->fd, &st) == 0) {
     // A file written through DOS is marked for the next backup.
     const std::uint8_t attr = m.attributes.read(f->hostPath, st, f->followLink);
@@ -266,7 +266,7 @@ std::uint16_t Dos::getFTime(std::uint16_t handle, std::uint16_t& date, std::uint
   if (f->pendingStamp) {
     s = *f->pendingStamp;
   } else {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(f->fd, &st) != 0) return m.fail(dosErrorFromErrno(errno));
     s = packDosStamp(st.st_mtim.tv_sec);
   }

@@ -38,8 +38,9 @@ std::optional<std::string> Dos::dosPathOfHost(const fs::path& hostPath) {
     if (!d) continue;
     const std::string rootReal = fs::weakly_canonical(d->root, ec).string();
     if (ec || !isInsideFolder(real, rootReal)) continue;
-    const bool better = !best || (best->config.subst && !d->config.subst) ||
-                        (best->config.subst == d->config.subst && rootReal.size() > bestRoot.size());
+    const bool better =
+        !best || (best->config.subst && !d->config.subst) ||
+        (best->config.subst == d->config.subst && rootReal.size() > bestRoot.size());
     if (better) {
       best = d.get();
       bestRoot = rootReal;
@@ -78,6 +79,8 @@ void Dos::setCurrentFromHost(const fs::path& hostDir) {
   }
 }
 
-void Dos::dropCaches() { impl_->dropAllCaches(); }
+void Dos::dropCaches() {
+  impl_->dropAllCaches();
+}
 
 }  // namespace qz::platform

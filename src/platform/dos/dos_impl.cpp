@@ -64,33 +64,25 @@ std::uint16_t Dos::Impl::locate(const DosPath& path, DosTarget& out) {
   DosDrive* d = drive(path.drive);
   if (!d) return dos_error::kInvalidDrive;
   // First try: folders on the way may be taken as checked within the last half second; the
-  // folder that holds the last component is checked now. Any failure, and a last folder that
-  // is neither the one cached under its path nor the one its parent's listing names (it was
-  // replaced together with something on the way), sends the call down the way again with
-  // every folder checked, so that a link which now leads outside is found before anything
-  // in that folder is used.
-  bool doubtful = false;
-  const std::uint16_t err = follow(*d, path, false, out, doubtful);
-  if (err == dos_error::kNone && !doubtful) return err;
-  return follow(*d, path, true, out, doubtful);
+  // folder that holds the last component is checked now. Any failure sends the call down
+  // the way again with every folder checked.
+  if (follow(*d, path, false, out) == dos_error::kNone) return dos_error::kNone;
+  return follow(*d, path, true, out);
 }
 
-std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out,
-                                bool& doubtful) {
+std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out) {
   const auto& parts = path.components;
   const std::size_t folders = parts.empty() ? 1 : parts.size();  // root included
   auto& chain = d.followed;
   const long long now = monotonicNs();
-  bool trusted = false;  // some folder on the way was not checked now
-  bool unfamiliar = false;
   bool sameWay = !checkAll;
   for (std::size_t i = 0; i < folders; ++i) {
     const bool last = i + 1 == folders;
-    const std::string& name = i == 0 ? d.root : parts[i - 1];  // the root's step is named by its folder
+    const std::string& name =
+        i == 0 ? d.root : parts[i - 1];  // the root's step is named by its folder
     sameWay = sameWay && i < chain.size() && chain[i].name == name;
     if (sameWay && !last && !chain[i].listing->racy &&
         now - chain[i].checkedAtNs < kTrustedListingNs) {
-      trusted = true;
       continue;
     }
     FollowedFolder step;
@@ -108,15 +100,22 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
     }
     int err = 0;
     if (checkAll || last) {
-      step.listing = d.folders.get(step.hostFolder, err, &unfamiliar);
+      step.listing = d.folders.get(step.hostFolder, err);
       step.checkedAtNs = now;
     } else {
       step.listing = d.folders.recent(step.hostFolder, err, step.checkedAtNs);
-      trusted = trusted || step.checkedAtNs != now;
     }
     if (!step.listing) {
       chain.resize(i);
       return i == 0 ? dos_error::kNotReady : dos_error::kPathNotFound;
+    }
+    // The folder read must be the one its parent's listing names: a parent taken from the
+    // cache may be out of date, and the host path may now pass through a link that leads
+    // outside. Its listing is then forgotten and the call checks the whole way.
+    if (step.via && (step.via->dev != step.listing->dev || step.via->ino != step.listing->ino)) {
+      d.folders.drop(step.hostFolder);
+      chain.resize(i);
+      return dos_error::kPathNotFound;
     }
     // The folders further on stay valid while this listing is the one they were found in.
     if (!(sameWay && chain[i].listing == step.listing)) chain.resize(i);
@@ -127,9 +126,6 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
     }
   }
   const FollowedFolder& target = chain[folders - 1];
-  doubtful = trusted && unfamiliar &&
-             !(target.via && target.via->dev == target.listing->dev &&
-               target.via->ino == target.listing->ino);
   out.drive = &d;
   out.path = path;
   out.folderHost = target.hostFolder;
@@ -149,7 +145,7 @@ std::uint16_t Dos::Impl::locate(std::string_view text, bool wildcards, DosTarget
 
 bool Dos::Impl::writeProtected(const DosDrive& d) const {
   if (!d.config.floppy) return false;
-  struct stat st{};
+  struct stat st {};
   return ::stat(d.root.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 

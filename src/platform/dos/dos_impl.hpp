@@ -23,7 +23,7 @@ namespace qz::platform {
 
 // One folder of the way last followed on a drive.
 struct FollowedFolder {
-  std::string name;        // its DOS name (empty for the root)
+  std::string name;  // its DOS name (empty for the root)
   std::string hostFolder;
   std::shared_ptr<const FolderListing> listing;
   const HostEntry* via = nullptr;  // its entry in the previous folder's listing
@@ -87,8 +87,7 @@ struct Dos::Impl {
   // Follows a parsed path to the host. Errors: 21 when the drive's folder is absent, 3 when a
   // folder on the way is missing.
   std::uint16_t locate(const DosPath& path, DosTarget& out);
-  std::uint16_t follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out,
-                       bool& doubtful);
+  std::uint16_t follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out);
   // Parses and follows (errors of both, wildcards allowed in the last component if asked).
   std::uint16_t locate(std::string_view text, bool wildcards, DosTarget& out);
 

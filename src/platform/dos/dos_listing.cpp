@@ -64,10 +64,9 @@ bool isInsideFolder(std::string_view realPath, std::string_view realFolder) {
 const HostEntry* FolderListing::find(std::string_view dosName) const {
   // Entries are in listing order, which is the order of their 11-character forms.
   const auto key = dosname::toFcb(dosName);
-  auto it = std::lower_bound(entries.begin(), entries.end(), key,
-                             [](const HostEntry& e, const std::array<char, 11>& k) {
-                               return e.fcb < k;
-                             });
+  auto it =
+      std::lower_bound(entries.begin(), entries.end(), key,
+                       [](const HostEntry& e, const std::array<char, 11>& k) { return e.fcb < k; });
   return it != entries.end() && it->fcb == key ? &*it : nullptr;
 }
 
@@ -86,7 +85,7 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
     return nullptr;
   }
   auto listing = std::make_shared<FolderListing>();
-  struct stat self{};
+  struct stat self {};
   if (::fstat(fd, &self) != 0) {
     err = errno;
     ::close(fd);
@@ -132,7 +131,8 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
   }
   ::close(fd);
 
-  std::sort(raw.begin(), raw.end(), [](const RawEntry& a, const RawEntry& b) { return a.name < b.name; });
+  std::sort(raw.begin(), raw.end(),
+            [](const RawEntry& a, const RawEntry& b) { return a.name < b.name; });
   std::vector<std::string> hostNames;
   hostNames.reserve(raw.size());
   for (const auto& e : raw) hostNames.push_back(e.name);
@@ -159,13 +159,11 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
   return listing;
 }
 
-std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPath, int& err,
-                                                     bool* unfamiliar) {
-  if (unfamiliar) *unfamiliar = true;
+std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPath, int& err) {
   const long long now = monotonicNs();
   // A folder not cached yet is simply read (the read takes its facts from the open folder).
   if (auto it = folders_.find(hostPath); it != folders_.end()) {
-    struct stat st{};
+    struct stat st {};
     const bool found = ::stat(hostPath.c_str(), &st) == 0;
     if (!found || !S_ISDIR(st.st_mode)) {
       err = found ? ENOTDIR : errno;
@@ -173,9 +171,7 @@ std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPat
       return nullptr;
     }
     const auto& l = *it->second.listing;
-    const bool sameFolder = l.dev == st.st_dev && l.ino == st.st_ino;
-    if (unfamiliar) *unfamiliar = !sameFolder;
-    if (sameFolder && !l.racy && sameTime(l.mtime, st.st_mtim)) {
+    if (l.dev == st.st_dev && l.ino == st.st_ino && !l.racy && sameTime(l.mtime, st.st_mtim)) {
       it->second.checkedAtNs = now;
       return it->second.listing;
     }
@@ -191,7 +187,7 @@ std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPat
 }
 
 std::shared_ptr<const FolderListing> FolderCache::recent(const std::string& hostPath, int& err,
-                                                        long long& checkedAt) {
+                                                         long long& checkedAt) {
   if (auto it = folders_.find(hostPath); it != folders_.end()) {
     if (!it->second.listing->racy && monotonicNs() - it->second.checkedAtNs < kTrustedListingNs) {
       checkedAt = it->second.checkedAtNs;

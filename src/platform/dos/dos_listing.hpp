@@ -8,7 +8,7 @@
 //
 // Folders on the way to the one a call works in need not be checked on every call: a
 // listing checked less than half a second ago may be used for them as it is (see
-// Dos::Impl::locate for how that stays safe).
+// Dos::Impl::follow for how that stays safe).
 
 #include <sys/stat.h>
 
@@ -26,9 +26,9 @@
 namespace qz::platform {
 
 struct HostEntry {
-  std::string dosName;   // upper-case 8.3 name (CP437), alias where needed
+  std::string dosName;         // upper-case 8.3 name (CP437), alias where needed
   std::array<char, 11> fcb{};  // the name in 11-character form, for pattern matching
-  std::string hostName;  // the name on the host (UTF-8 bytes)
+  std::string hostName;        // the name on the host (UTF-8 bytes)
   std::uint8_t attr = 0;
   std::uint32_t size = 0;
   DosStamp stamp;
@@ -42,8 +42,8 @@ struct FolderListing {
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime{};
-  bool racy = false;  // read too soon after a change to be trusted again
-  DosStamp stamp;     // of the folder itself (its "." and ".." entries)
+  bool racy = false;               // read too soon after a change to be trusted again
+  DosStamp stamp;                  // of the folder itself (its "." and ".." entries)
   std::vector<HostEntry> entries;  // in listing order
 
   const HostEntry* find(std::string_view dosName) const;
@@ -70,10 +70,7 @@ class FolderCache {
       : root_(std::move(driveRoot)), attributes_(attributes) {}
 
   // The current listing of a folder of this drive (err set and null when it is missing).
-  // unfamiliar tells that the cache held no listing of this folder under this path (none at
-  // all, or one of another device or inode).
-  std::shared_ptr<const FolderListing> get(const std::string& hostPath, int& err,
-                                           bool* unfamiliar = nullptr);
+  std::shared_ptr<const FolderListing> get(const std::string& hostPath, int& err);
   // The listing as checked within the last half second, else as get() finds it. checkedAt
   // tells when it was last checked (monotonicNs).
   std::shared_ptr<const FolderListing> recent(const std::string& hostPath, int& err,

@@ -7,9 +7,8 @@ namespace qz::platform::dosname {
 
 namespace {
 
-constexpr std::string_view kDevices[] = {"NUL",  "CON",  "PRN",  "AUX",  "CLOCK$",
-                                         "COM1", "COM2", "COM3", "COM4", "LPT1",
-                                         "LPT2", "LPT3"};
+constexpr std::string_view kDevices[] = {"NUL",  "CON",  "PRN",  "AUX",  "CLOCK$", "COM1",
+                                         "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};
 
 // Splits at the last dot that is not the first character: name and extension.
 std::pair<std::string_view, std::string_view> splitExt(std::string_view s) {
@@ -37,15 +36,24 @@ char upper(char c) {
   const auto b = static_cast<std::uint8_t>(c);
   if (b >= 'a' && b <= 'z') return static_cast<char>(b - 'a' + 'A');
   switch (b) {
-    case 0x81: return static_cast<char>(0x9A);  // ü
-    case 0x82: return static_cast<char>(0x90);  // é
-    case 0x84: return static_cast<char>(0x8E);  // ä
-    case 0x86: return static_cast<char>(0x8F);  // å
-    case 0x87: return static_cast<char>(0x80);  // ç
-    case 0x91: return static_cast<char>(0x92);  // æ
-    case 0x94: return static_cast<char>(0x99);  // ö
-    case 0xA4: return static_cast<char>(0xA5);  // ñ
-    default: return c;
+    case 0x81:
+      return static_cast<char>(0x9A);  // ü
+    case 0x82:
+      return static_cast<char>(0x90);  // é
+    case 0x84:
+      return static_cast<char>(0x8E);  // ä
+    case 0x86:
+      return static_cast<char>(0x8F);  // å
+    case 0x87:
+      return static_cast<char>(0x80);  // ç
+    case 0x91:
+      return static_cast<char>(0x92);  // æ
+    case 0x94:
+      return static_cast<char>(0x99);  // ö
+    case 0xA4:
+      return static_cast<char>(0xA5);  // ñ
+    default:
+      return c;
   }
 }
 
@@ -62,14 +70,15 @@ bool isNameChar(char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
-bool isWildcard(char c) { return c == '*' || c == '?'; }
+bool isWildcard(char c) {
+  return c == '*' || c == '?';
+}
 
 bool isDeviceName(std::string_view name) {
   const std::string_view base = name.substr(0, name.find('.'));
   return std::any_of(std::begin(kDevices), std::end(kDevices), [&](std::string_view device) {
-    return device.size() == base.size() &&
-           std::equal(base.begin(), base.end(), device.begin(),
-                      [](char a, char b) { return upper(a) == b; });
+    return device.size() == base.size() && std::equal(base.begin(), base.end(), device.begin(),
+                                                      [](char a, char b) { return upper(a) == b; });
   });
 }
 
@@ -90,7 +99,8 @@ std::string normaliseComponent(std::string_view component, bool allowWildcards) 
   if (component.empty() || component.front() == '.') return {};
   const auto dot = component.find('.');
   std::string_view name = component.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
+  std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
   if (ext.find('.') != std::string_view::npos) return {};
   auto valid = [&](std::string_view part) {
     return std::all_of(part.begin(), part.end(),
@@ -123,6 +133,8 @@ bool matches(const std::array<char, 11>& pattern, std::string_view name) {
   return true;
 }
 
-bool lessInListingOrder(std::string_view a, std::string_view b) { return toFcb(a) < toFcb(b); }
+bool lessInListingOrder(std::string_view a, std::string_view b) {
+  return toFcb(a) < toFcb(b);
+}
 
 }  // namespace qz::platform::dosname

@@ -8,7 +8,9 @@ namespace qz::platform {
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool allDots(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c == '.'; });
@@ -20,7 +22,8 @@ DosPath parseDosPath(std::string_view text, const DosPathContext& context, bool 
   DosPath result;
   const bool hasDrive = text.size() >= 2 && text[1] == ':';
   const char letter = hasDrive ? dosname::upper(text[0]) : context.currentDrive;
-  if (letter < 'A' || letter > 'Z' || !context.currentDirs[static_cast<std::size_t>(letter - 'A')]) {
+  if (letter < 'A' || letter > 'Z' ||
+      !context.currentDirs[static_cast<std::size_t>(letter - 'A')]) {
     result.error = dos_error::kInvalidDrive;
     return result;
   }

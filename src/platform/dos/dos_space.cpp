@@ -21,7 +21,8 @@ std::uint64_t storedBytesUnder(const std::string& hostFolder) {
   namespace fs = std::filesystem;
   std::uint64_t total = 0;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(hostFolder, fs::directory_options::skip_permission_denied, ec),
+  for (fs::recursive_directory_iterator
+           it(hostFolder, fs::directory_options::skip_permission_denied, ec),
        end;
        !ec && it != end; it.increment(ec)) {
     std::error_code sec;
