@@ -1,7 +1,10 @@
 // Files by handle and by name: open modes, read-only enforcement, create, write, truncate,
 // seek, date and time, rename, delete, attributes and directories.
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -258,6 +261,56 @@ TEST_F(DosFiles, SizedDriveCountsStoredBytesAndFillsUp) {
   EXPECT_EQ(dos().diskFree(3), 0);
   ASSERT_EQ(dos().erase("C:\\BIG.BIN"), 0);
   EXPECT_EQ(dos().diskFree(3), 8000);
+}
+
+}  // namespace
+}  // namespace qz::platform::testing
+
+namespace qz::platform::testing {
+namespace {
+
+// A running program refuses write access on the host; DOS lets a program rewrite its own
+// file (the self-repair). Changes go to a private copy that takes the name on close, and
+// the program keeps running from the old file.
+TEST_F(DosFiles, ARunningProgramCanBeRewrittenThroughDos) {
+  addDrive('C');
+  fs::create_directories(host("C"));
+  fs::copy_file("/bin/sleep", host("C/SLEEP.EXE"));
+  const std::string original = slurp("C/SLEEP.EXE");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string path = host("C/SLEEP.EXE").string();
+    execl(path.c_str(), path.c_str(), "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait until the program really runs from the file.
+  for (int i = 0; i < 200 && ::access(("/proc/" + std::to_string(pid) + "/exe").c_str(), F_OK) != 0;
+       ++i)
+    usleep(5000);
+  usleep(50000);
+
+  std::uint16_t h = 0;
+  ASSERT_EQ(dos().open("C:\\SLEEP.EXE", dos_mode::kReadWrite, h), 0);
+  std::uint32_t n = 0, pos = 0;
+  char head[4] = {};
+  ASSERT_EQ(dos().read(h, head, 4, n), 0);
+  EXPECT_EQ(std::string(head, 4), original.substr(0, 4));
+  ASSERT_EQ(dos().seek(h, 1, 0, pos), 0);
+  ASSERT_EQ(dos().write(h, "XY", 2, n), 0);
+  ASSERT_EQ(dos().seek(h, 100, 0, pos), 0);
+  ASSERT_EQ(dos().truncate(h), 0);
+  ASSERT_EQ(dos().close(h), 0);
+
+  std::string expected = original.substr(0, 100);
+  expected[1] = 'X';
+  expected[2] = 'Y';
+  EXPECT_EQ(slurp("C/SLEEP.EXE"), expected);
+  EXPECT_EQ(::kill(pid, 0), 0) << "the program still runs";
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(find("C:\\*.*", dos_attr::kAnyFile), std::vector<std::string>{"SLEEP.EXE"});
 }
 
 }  // namespace

@@ -39,6 +39,44 @@ int openRegular(const std::string& hostPath, int flags, bool followLink, struct 
   return fd;
 }
 
+// A running program cannot be opened for writing on the host. Its first change makes a
+// private copy beside it (same mode), and the descriptor moves there at the same offset.
+int makeBusyCopy(DosOpenFile& f) {
+  std::string tmpl = f.folderHost + "/.qzbusyXXXXXX";
+  const int out = ::mkstemp(tmpl.data());
+  if (out < 0) return errno;
+  struct stat st {};
+  int err = ::fstat(f.fd, &st) == 0 ? 0 : errno;
+  char buf[65536];
+  for (off_t at = 0; err == 0;) {
+    const ssize_t n = ::pread(f.fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0)
+        err = w < 0 ? errno : ENOSPC;
+      else
+        done += w;
+    }
+    at += n;
+  }
+  const off_t pos = ::lseek(f.fd, 0, SEEK_CUR);
+  if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0) err = errno;
+  if (err == 0 && ::lseek(out, pos, SEEK_SET) < 0) err = errno;
+  if (err != 0) {
+    ::close(out);
+    ::unlink(tmpl.c_str());
+    return err;
+  }
+  ::close(f.fd);
+  f.fd = out;
+  f.busyCopy = tmpl;
+  return 0;
+}
+
 int hostAccessFlags(std::uint8_t access) {
   return access == dos_mode::kRead ? O_RDONLY : access == dos_mode::kWrite ? O_WRONLY : O_RDWR;
 }
@@ -62,6 +100,11 @@ std::uint16_t Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t&
   struct stat st {};
   int err = 0;
   f.fd = openRegular(f.hostPath, hostAccessFlags(access), t.entry->viaLink, st, err);
+  if (f.fd < 0 && err == ETXTBSY && access != dos_mode::kRead) {
+    f.fd = openRegular(f.hostPath, O_RDONLY, t.entry->viaLink, st, err);
+    f.busy = f.fd >= 0;
+    if (f.busy) f.busyAttr = m.attributes.read(f.hostPath, st, t.entry->viaLink);
+  }
   if (f.fd < 0) return m.fail(dosErrorFromErrno(err));
   // Read-only is the layer's own rule: the host would let root write anyway.
   if (access != dos_mode::kRead && (st.st_mode & S_IWUSR) == 0) {
@@ -156,6 +199,9 @@ std::uint16_t Dos::write(std::uint16_t handle, const void* buffer, std::uint32_t
     return m.fail(dos_error::kWriteProtected);
   }
   if (count == 0) return truncate(handle);
+  if (f->busy && f->busyCopy.empty()) {
+    if (const int e = makeBusyCopy(*f)) return m.fail(dosErrorFromErrno(e));
+  }
 
   struct stat st {};
   const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
@@ -224,6 +270,9 @@ std::uint16_t Dos::truncate(std::uint16_t handle) {
   if (const DosDrive* d = m.drive(f->drive); d && m.writeProtected(*d)) {
     return m.fail(dos_error::kWriteProtected);
   }
+  if (f->busy && f->busyCopy.empty()) {
+    if (const int e = makeBusyCopy(*f)) return m.fail(dosErrorFromErrno(e));
+  }
   struct stat st {};
   const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
   if (pos < 0 || ::fstat(f->fd, &st) != 0 || ::ftruncate(f->fd, pos) != 0) {
@@ -241,7 +290,7 @@ std::uint16_t Dos::close(std::uint16_t handle) {
   if (!f) return m.fail(dos_error::kInvalidHandle);
   std::uint16_t result = dos_error::kNone;
   struct stat st {};
-  if (f->written && ::fstat(f->fd, &st) == 0) {
+  if (f->written && f->busyCopy.empty() && ::fstat(f->fd, &st) == 0) {
     // A file written through DOS is marked for the next backup.
     const std::uint8_t attr = m.attributes.read(f->hostPath, st, f->followLink);
     if ((attr & dos_attr::kArchive) == 0) {
@@ -254,6 +303,17 @@ std::uint16_t Dos::close(std::uint16_t handle) {
     if (::futimens(f->fd, times) != 0) result = dosErrorFromErrno(errno);
   }
   if (::close(f->fd) != 0 && result == dos_error::kNone) result = dosErrorFromErrno(errno);
+  if (!f->busyCopy.empty()) {
+    // The changed copy takes the running program's name; the program runs on from the old
+    // file, which the host keeps until it ends.
+    if (result == dos_error::kNone && ::rename(f->busyCopy.c_str(), f->hostPath.c_str()) == 0) {
+      if (::stat(f->hostPath.c_str(), &st) == 0)
+        m.attributes.writeStored(f->hostPath, st, f->busyAttr | dos_attr::kArchive, false);
+    } else {
+      if (result == dos_error::kNone) result = dosErrorFromErrno(errno);
+      ::unlink(f->busyCopy.c_str());
+    }
+  }
   if (f->written || f->pendingStamp) m.dropFolder(f->folderHost);
   return result ? m.fail(result) : dos_error::kNone;
 }

@@ -6,7 +6,10 @@ namespace qz::platform {
 
 DosHandleTable::~DosHandleTable() {
   for (auto& slot : slots_) {
-    if (slot) ::close(slot->fd);
+    if (!slot) continue;
+    ::close(slot->fd);
+    // An unfinished private copy of a running program is not left behind.
+    if (!slot->busyCopy.empty()) ::unlink(slot->busyCopy.c_str());
   }
 }
 

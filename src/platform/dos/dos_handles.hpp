@@ -20,6 +20,12 @@ struct DosOpenFile {
   bool followLink = false;
   bool written = false;
   std::optional<DosStamp> pendingStamp;  // set by setFTime, applied on close
+  // The host refused write access because the file is a running program (the shell's own
+  // program file, which DOS lets it repair). The file is then read through fd, and the first
+  // change switches fd to a private copy that replaces the file when it is closed.
+  bool busy = false;
+  std::string busyCopy;       // host path of that copy, once made
+  std::uint8_t busyAttr = 0;  // the file's DOS attributes, carried over to the copy
 };
 
 class DosHandleTable {
