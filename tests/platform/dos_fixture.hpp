@@ -14,27 +14,18 @@
 #include "platform/dos.hpp"
 #include "platform/host_port.hpp"
 #include "platform/machine_config.hpp"
+#include "platform/quiet_host.hpp"
 #include "platform/runtime.hpp"
 
 namespace qz::platform::testing {
 
-class RecordingHost : public HostPort {
+// A quiet host that records every child run and answers it with result.
+class RecordingHost : public QuietHost {
  public:
   std::vector<ChildRequest> children;
   ChildResult result;
   std::function<void(const ChildRequest&)> onChild;
 
-  std::uint64_t elapsedMs() override { return 0; }
-  std::uint32_t startTimeOfDayMs() override { return 0; }
-  void startDate(std::uint16_t& y, std::uint8_t& m, std::uint8_t& d) override {
-    y = 2026;
-    m = 1;
-    d = 1;
-  }
-  void idle() override {}
-  void delay(std::uint32_t) override {}
-  void poll() override {}
-  void writeStdout(const std::string&) override {}
   ChildResult runChild(const ChildRequest& request) override {
     children.push_back(request);
     if (onChild) onChild(request);

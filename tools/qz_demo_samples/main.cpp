@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/machine.hpp"
+#include "platform/quiet_host.hpp"
 #include "tools/common/dos_tree.hpp"
 #include "tools/common/integrity_data.hpp"
 #include "tools/common/safe_write.hpp"
@@ -26,21 +27,11 @@ namespace {
 
 using namespace qz;
 
-// A quiet host: real clock, no input, output to the build log.
-class BuildHost : public platform::HostPort {
+// A quiet host on the demo machine's date whose DOS output goes to the build log.
+class BuildHost : public platform::QuietHost {
  public:
-  std::uint64_t elapsedMs() override { return 0; }
-  std::uint32_t startTimeOfDayMs() override { return 0; }
-  void startDate(std::uint16_t& y, std::uint8_t& m, std::uint8_t& d) override {
-    y = 1994;
-    m = 6;
-    d = 1;
-  }
-  void idle() override {}
-  void delay(std::uint32_t) override {}
-  void poll() override {}
+  BuildHost() : QuietHost(1994, 6, 1) {}
   void writeStdout(const std::string& text) override { std::cout << text; }
-  platform::ChildResult runChild(const platform::ChildRequest&) override { return {1, 0}; }
 };
 
 // A COM program that prints its text through DOS and ends.

@@ -8,6 +8,7 @@
 #include "tools/common/program_repair.hpp"
 #include "tools/common/report_place.hpp"
 #include "tools/common/safe_write.hpp"
+#include "tools/common/tool_run.hpp"
 #include "tools/qzb/qzb.hpp"
 
 namespace qz::tools::qzb {
@@ -16,13 +17,8 @@ namespace {
 
 constexpr const char* kReportName = "QZB.RPT";
 constexpr const char* kHistoryName = "QZB.HIS";
-constexpr std::size_t kScreenWidth = 79;
 
 using platform::DosFindEntry;
-
-std::string errorText(std::uint16_t e) {
-  return "DOS error " + std::to_string(e);
-}
 
 Tally tallyFor(Mode mode) {
   switch (mode) {
@@ -44,35 +40,14 @@ Tally tallyFor(Mode mode) {
 }
 
 // What one run works with, and what it has found so far.
-struct Run {
-  platform::Machine& pc;
+struct Run : ToolRun {
   QzbOptions options;
   IntegrityOptions ini;
-  ReportWriter report;
   Tally tally;
   bool alarm = false;  // something that needs the user's attention
-  bool showProgress = false;
-  bool progressShown = false;
-  bool stopped = false;  // the user asked to stop: the rest of the tree is left alone
 
-  platform::Dos& dos() { return pc.dos; }
-
-  void clearProgress() {
-    if (!progressShown) return;
-    print(pc, "\r" + std::string(kScreenWidth, ' ') + "\r");
-    progressShown = false;
-  }
   void progress(const std::string& dir) {
-    if (!showProgress) return;
-    const std::string counts = "  (" + std::to_string(tally.get("directories")) + " directories)";
-    print(pc, "\r" + fitWidth(dir, kScreenWidth - counts.size()) + counts + "\r");
-    progressShown = true;
-  }
-  // A line for the report and the screen.
-  void note(const std::string& line) {
-    report.line(line);
-    clearProgress();
-    printLine(pc, line);
+    progressLine(dir, "  (" + std::to_string(tally.get("directories")) + " directories)");
   }
   void found(const std::string& line) {
     alarm = true;
@@ -182,7 +157,7 @@ void validateDirectory(Run& run, const DirListing& listing,
     ProgramRecord now;
     if (std::uint16_t e = recordFromFile(run.dos(), path, f, now)) {
       run.tally.add("unreadable");
-      run.found(path + "  cannot be read (" + errorText(e) + "), skipped");
+      run.found(path + "  cannot be read (" + dosErrorText(e) + "), skipped");
       continue;
     }
     if (now.size == stored->size && now.digest == stored->digest) {
@@ -206,7 +181,7 @@ void secureDirectory(Run& run, const DirListing& listing,
     ProgramRecord r;
     if (std::uint16_t e = recordFromFile(run.dos(), listing.dir + f.name, f, r)) {
       run.tally.add("unreadable");
-      run.found(listing.dir + f.name + "  cannot be read (" + errorText(e) + "), not secured");
+      run.found(listing.dir + f.name + "  cannot be read (" + dosErrorText(e) + "), not secured");
       continue;
     }
     records.push_back(std::move(r));
@@ -222,7 +197,7 @@ void secureDirectory(Run& run, const DirListing& listing,
       }
       if (std::uint16_t e = run.dos().erase(sigPath)) {
         run.tally.add("write failures");
-        run.found(sigPath + "  old signatures file not removed (" + errorText(e) + ")");
+        run.found(sigPath + "  old signatures file not removed (" + dosErrorText(e) + ")");
       } else {
         run.note(sigPath + "  removed: no programs left");
       }
@@ -232,7 +207,7 @@ void secureDirectory(Run& run, const DirListing& listing,
   }
   if (std::uint16_t e = writeFileSafely(run.dos(), sigPath, encodeSignatures(records))) {
     run.tally.add("write failures");
-    run.found(sigPath + "  not written (" + errorText(e) + ")");
+    run.found(sigPath + "  not written (" + dosErrorText(e) + ")");
     return;
   }
   run.tally.add("programs secured", static_cast<long>(records.size()));
@@ -255,7 +230,7 @@ void repairDirectory(Run& run, const DirListing& listing,
     std::uint64_t size = 0;
     if (std::uint16_t e = digestOfFile(run.dos(), path, digest, size)) {
       run.tally.add("unreadable");
-      run.found(path + "  cannot be read (" + errorText(e) + "), skipped");
+      run.found(path + "  cannot be read (" + dosErrorText(e) + "), skipped");
       continue;
     }
     if (size == stored->size && digest == stored->digest) {
@@ -265,7 +240,7 @@ void repairDirectory(Run& run, const DirListing& listing,
     std::string content;
     if (std::uint16_t e = readWholeFile(run.dos(), path, content)) {
       run.tally.add("unreadable");
-      run.found(path + "  cannot be read (" + errorText(e) + "), skipped");
+      run.found(path + "  cannot be read (" + dosErrorText(e) + "), skipped");
       continue;
     }
     const RepairResult repair = repairProgram(*stored, content);
@@ -279,7 +254,7 @@ void repairDirectory(Run& run, const DirListing& listing,
       const FileStamp stamp{stored->date, stored->time, f.attr};
       if (std::uint16_t e = writeFileSafely(run.dos(), path, repair.content, stamp)) {
         run.tally.add("not restorable");
-        run.found(path + "  not restored: " + errorText(e) + " while writing, file unchanged");
+        run.found(path + "  not restored: " + dosErrorText(e) + " while writing, file unchanged");
         continue;
       }
       run.tally.add("restored");
@@ -297,7 +272,7 @@ void repairDirectory(Run& run, const DirListing& listing,
     if (std::uint16_t e = run.dos().erase(path)) {
       run.dos().setAttr(path, f.attr);
       run.tally.add("delete failures");
-      run.found(path + "  not restorable, not deleted (" + errorText(e) + ")");
+      run.found(path + "  not restorable, not deleted (" + dosErrorText(e) + ")");
       continue;
     }
     run.tally.add("deleted");
@@ -320,7 +295,7 @@ void removeDirectory(Run& run, const DirListing& listing) {
   if (std::uint16_t e = run.dos().erase(sigPath)) {
     run.dos().setAttr(sigPath, attr);
     run.tally.add("remove failures");
-    run.found(sigPath + "  not removed (" + errorText(e) + ")");
+    run.found(sigPath + "  not removed (" + dosErrorText(e) + ")");
     return;
   }
   run.tally.add("signature files removed");
@@ -333,7 +308,7 @@ void workOn(Run& run, const DirListing& listing) {
   run.progress(listing.dir);
   if (listing.error) {
     run.tally.add("unreadable");
-    run.found(listing.dir + "  cannot be listed (" + errorText(listing.error) + ")");
+    run.found(listing.dir + "  cannot be listed (" + dosErrorText(listing.error) + ")");
     return;
   }
   if (run.options.mode == Mode::Remove) {
@@ -371,10 +346,8 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
     return kExitUsage;
   }
   platform::Dos& dos = pc.dos;
-  const platform::DosResolvedPath resolved = dos.resolve(options->path);
-  const char drive = resolved.error ? dos.currentDrive() : resolved.drive;
-  const std::string reportDir = reportDirectory(pc, drive, programPath);
-  const std::string programName = programPath.empty() ? "QZB.EXE" : std::string(programPath);
+  const RunPlace place = runPlace(pc, options->path, programPath, "QZB.EXE");
+  const std::string& reportDir = place.reportDir;
 
   if (options->frequency != Frequency::Always) {
     std::string history;
@@ -388,12 +361,14 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
     }
   }
 
-  Run run{pc, *options, readIntegrityOptions(dos, programPath),
-          ReportWriter(reportDir + kReportName), tallyFor(options->mode)};
+  Run run{{pc, ReportWriter(reportDir + kReportName)},
+          *options,
+          readIntegrityOptions(dos, programPath),
+          tallyFor(options->mode)};
   run.showProgress = progress;
   const std::optional<std::string> start = existingDirectory(dos, options->path);
   const std::string shownPath = start ? *start : options->path;
-  std::string heading = reportHeading(pc, "QZB integrity checker report", programName,
+  std::string heading = reportHeading(pc, "QZB integrity checker report", place.programName,
                                       modeName(options->mode), shownPath);
   heading += "Signatures file: " + run.ini.signatureName;
   if (!run.ini.skip.empty()) {
@@ -402,10 +377,7 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
   }
   run.report.line(heading);
   printLine(pc, "QZB " + std::string(modeName(options->mode)) + " " + shownPath);
-  if (!run.ini.rejectedSignatureName.empty()) {
-    run.note("QZB.INI: \"SIG=" + run.ini.rejectedSignatureName + "\" is not a plain file name; " +
-             run.ini.signatureName + " is used");
-  }
+  run.noteRejectedSignatureName(run.ini);
 
   int status = kExitClean;
   if (!start) {
@@ -423,29 +395,16 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
         [&](const DirListing& listing) { workOn(run, listing); });
     run.clearProgress();
     if (alarmingCounts(run) || run.alarm) status = kExitFound;
-    if (run.stopped) {
-      run.note("Stopped by the user: the rest of the tree was left alone.");
-      status = kExitNoWork;
-    }
+    if (run.noteStopped()) status = kExitNoWork;
   }
 
-  const std::string summary = "Summary: " + run.tally.text();
-  run.report.line();
-  run.report.line(summary);
-  printLine(pc, summary);
-
-  if (std::uint16_t e = run.report.save(dos)) {
-    printLine(pc, "Report not written to " + run.report.path() + " (" + errorText(e) + ")");
-    status = kExitNoWork;
-  } else {
-    printLine(pc, "Report: " + run.report.path());
-  }
+  if (!run.finishReport(run.tally)) status = kExitNoWork;
   if (start && options->mode == Mode::Validate) {
     const std::string line =
         dateText(today(pc)) + " " + timeText(pc) + " Validate " + *start + ": " + run.tally.text();
     if (std::uint16_t e = appendLine(dos, reportDir + kHistoryName, line)) {
-      printLine(pc,
-                "History not written to " + reportDir + kHistoryName + " (" + errorText(e) + ")");
+      printLine(
+          pc, "History not written to " + reportDir + kHistoryName + " (" + dosErrorText(e) + ")");
       status = kExitNoWork;
     }
   }

@@ -9,6 +9,7 @@
 #include "tools/common/report_place.hpp"
 #include "tools/common/report_text.hpp"
 #include "tools/common/safe_write.hpp"
+#include "tools/common/tool_run.hpp"
 #include "tools/qzscan/qzscan.hpp"
 #include "tools/qzscan/save_store.hpp"
 #include "tools/qzscan/scan_engine.hpp"
@@ -20,14 +21,9 @@ namespace {
 
 constexpr const char* kReportName = "QZSCAN.RPT";
 constexpr const char* kVirCodeName = "VIR-CODE";
-constexpr std::size_t kScreenWidth = 79;
 constexpr int kMaxRemovals = 8;  // recipes applied to one file before giving up
 
 using platform::DosFindEntry;
-
-std::string errorText(std::uint16_t e) {
-  return "DOS error " + std::to_string(e);
-}
 
 Tally tallyFor(Mode mode) {
   switch (mode) {
@@ -48,37 +44,17 @@ Tally tallyFor(Mode mode) {
   return Tally{};
 }
 
-struct Run {
-  platform::Machine& pc;
+struct Run : ToolRun {
   ScanOptions options;
   const ScanEngine& engine;
   IntegrityOptions ini;
   SaveStore store;
-  ReportWriter report;
   Tally tally;
   std::string virCodePath;
-  bool showProgress = false;
-  bool progressShown = false;
-  bool stopped = false;  // the user asked to stop: the rest of the tree is left alone
 
-  platform::Dos& dos() { return pc.dos; }
-
-  void clearProgress() {
-    if (!progressShown) return;
-    print(pc, "\r" + std::string(kScreenWidth, ' ') + "\r");
-    progressShown = false;
-  }
   void progress(const std::string& dir) {
-    if (!showProgress) return;
-    const std::string counts = "  (" + std::to_string(tally.get("files")) + " files, " +
-                               std::to_string(tally.get("infected")) + " infected)";
-    print(pc, "\r" + fitWidth(dir, kScreenWidth - counts.size()) + counts + "\r");
-    progressShown = true;
-  }
-  void note(const std::string& line) {
-    report.line(line);
-    clearProgress();
-    printLine(pc, line);
+    progressLine(dir, "  (" + std::to_string(tally.get("files")) + " files, " +
+                          std::to_string(tally.get("infected")) + " infected)");
   }
 };
 
@@ -103,7 +79,7 @@ void removeByRecipe(Run& run, const std::string& path, const DosFindEntry& entry
   std::string content;
   if (std::uint16_t e = readWholeFile(run.dos(), path, content)) {
     run.tally.add("not cleaned");
-    run.note(path + "  infected: " + found + " - not removed: cannot be read (" + errorText(e) +
+    run.note(path + "  infected: " + found + " - not removed: cannot be read (" + dosErrorText(e) +
              ")");
     return;
   }
@@ -132,7 +108,7 @@ void removeByRecipe(Run& run, const std::string& path, const DosFindEntry& entry
   const FileStamp stamp{entry.date, entry.time, entry.attr};
   if (std::uint16_t e = writeFileSafely(run.dos(), path, content, stamp)) {
     run.tally.add("not cleaned");
-    run.note(path + "  infected: " + found + " - not removed: " + errorText(e) +
+    run.note(path + "  infected: " + found + " - not removed: " + dosErrorText(e) +
              " while writing, file unchanged");
     return;
   }
@@ -174,7 +150,7 @@ void repairFromIntegrityData(Run& run, const std::string& path, const DosFindEnt
   }
   std::string content;
   if (std::uint16_t e = readWholeFile(run.dos(), path, content)) {
-    refuse("cannot be read (" + errorText(e) + ")");
+    refuse("cannot be read (" + dosErrorText(e) + ")");
     return;
   }
   const RepairResult repair = repairProgram(*record, content);
@@ -194,14 +170,14 @@ void repairFromIntegrityData(Run& run, const std::string& path, const DosFindEnt
   if (run.options.mode == Mode::Method2) {
     if (std::uint16_t e =
             run.store.keep(path, content, {entry.date, entry.time, entry.attr}, kept)) {
-      refuse("no copy could be kept (" + errorText(e) + ")");
+      refuse("no copy could be kept (" + dosErrorText(e) + ")");
       return;
     }
     run.tally.add("copies kept");
   }
   const FileStamp stamp{record->date, record->time, entry.attr};
   if (std::uint16_t e = writeFileSafely(run.dos(), path, repair.content, stamp)) {
-    refuse(errorText(e) + " while writing, file unchanged");
+    refuse(dosErrorText(e) + " while writing, file unchanged");
     return;
   }
   run.tally.add("repaired");
@@ -243,7 +219,7 @@ void scanOne(Run& run, const std::string& path, const DosFindEntry& entry) {
   std::vector<Detection> detections;
   if (std::uint16_t e = run.engine.scanFile(run.dos(), path, detections)) {
     run.tally.add("unreadable");
-    run.note(path + "  cannot be read (" + errorText(e) + "), skipped");
+    run.note(path + "  cannot be read (" + dosErrorText(e) + "), skipped");
     return;
   }
   const bool virCode = upperAscii(path) == run.virCodePath;
@@ -261,7 +237,7 @@ void scanDirectory(Run& run, const DirListing& listing) {
   run.progress(listing.dir);
   if (listing.error) {
     run.tally.add("unreadable");
-    run.note(listing.dir + "  cannot be listed (" + errorText(listing.error) + ")");
+    run.note(listing.dir + "  cannot be listed (" + dosErrorText(listing.error) + ")");
     return;
   }
   for (const DosFindEntry& f : listing.files) {
@@ -289,7 +265,7 @@ void putBackCopies(Run& run, const std::string& start) {
   std::vector<SavedCopy> copies;
   if (std::uint16_t e = run.store.list(copies)) {
     run.tally.add("not put back");
-    run.note(run.store.dir() + "  index cannot be read (" + errorText(e) + ")");
+    run.note(run.store.dir() + "  index cannot be read (" + dosErrorText(e) + ")");
     return;
   }
   std::vector<bool> done(copies.size(), false);
@@ -303,7 +279,7 @@ void putBackCopies(Run& run, const std::string& start) {
     if (!e) e = writeFileSafely(run.dos(), c.originalPath, content, c.stamp);
     if (e) {
       run.tally.add("not put back");
-      run.note(c.originalPath + "  not put back from " + copyPath + " (" + errorText(e) + ")");
+      run.note(c.originalPath + "  not put back from " + copyPath + " (" + dosErrorText(e) + ")");
       continue;
     }
     run.dos().erase(copyPath);
@@ -316,7 +292,7 @@ void putBackCopies(Run& run, const std::string& start) {
     if (!done[i]) left.push_back(copies[i]);
   }
   if (std::uint16_t e = run.store.rewrite(left)) {
-    run.note(run.store.dir() + "  index not rewritten (" + errorText(e) + ")");
+    run.note(run.store.dir() + "  index not rewritten (" + dosErrorText(e) + ")");
   }
   if (copies.empty()) run.note("No copies kept by Method 2 were found in " + run.store.dir());
   run.pc.runtime.ioResult();
@@ -334,34 +310,28 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
   platform::Dos& dos = pc.dos;
   std::vector<std::string> messages;
   const ScanEngine engine(loadScanSignatures(dos, programPath, messages));
-  const platform::DosResolvedPath resolved = dos.resolve(options->path);
-  const char drive = resolved.error ? dos.currentDrive() : resolved.drive;
-  const std::string reportDir = reportDirectory(pc, drive, programPath);
-  const std::string programName = programPath.empty() ? "QZSCAN.EXE" : std::string(programPath);
+  const RunPlace place = runPlace(pc, options->path, programPath, "QZSCAN.EXE");
+  const std::string& reportDir = place.reportDir;
 
-  Run run{pc,
+  Run run{{pc, ReportWriter(reportDir + kReportName)},
           *options,
           engine,
           readIntegrityOptions(dos, programPath),
           SaveStore(dos, reportDir + "QZSAVE\\"),
-          ReportWriter(reportDir + kReportName),
           tallyFor(options->mode),
-          std::string{drive, ':', '\\'} + kVirCodeName};
+          std::string{place.drive, ':', '\\'} + kVirCodeName};
   run.showProgress = progress;
 
   const std::optional<std::string> start = existingDirectory(dos, options->path);
   const std::string shownPath = start ? *start : options->path;
   const std::size_t added = engine.signatures().size() - builtinSignatures().size();
-  run.report.line(
-      reportHeading(pc, "QZSCAN scanner report", programName, modeName(options->mode), shownPath) +
-      "Signatures: " + std::to_string(engine.signatures().size()) + " (" + std::to_string(added) +
-      " from " + kDefinitionsName + ")");
+  run.report.line(reportHeading(pc, "QZSCAN scanner report", place.programName,
+                                modeName(options->mode), shownPath) +
+                  "Signatures: " + std::to_string(engine.signatures().size()) + " (" +
+                  std::to_string(added) + " from " + kDefinitionsName + ")");
   printLine(pc, "QZSCAN " + std::string(modeName(options->mode)) + " " + shownPath);
   for (const std::string& m : messages) run.note(m);
-  if (!run.ini.rejectedSignatureName.empty()) {
-    run.note("QZB.INI: \"SIG=" + run.ini.rejectedSignatureName + "\" is not a plain file name; " +
-             run.ini.signatureName + " is used");
-  }
+  run.noteRejectedSignatureName(run.ini);
 
   int status = kExitClean;
   if (!start) {
@@ -395,22 +365,10 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
     if (!run.stopped) scanBootRecord(run);
     run.clearProgress();
     if (run.tally.get("infected") > 0 || run.tally.get("unreadable") > 0) status = kExitFound;
-    if (run.stopped) {
-      run.note("Stopped by the user: the rest of the tree was left alone.");
-      status = kExitNoWork;
-    }
+    if (run.noteStopped()) status = kExitNoWork;
   }
 
-  const std::string summary = "Summary: " + run.tally.text();
-  run.report.line();
-  run.report.line(summary);
-  printLine(pc, summary);
-  if (std::uint16_t e = run.report.save(dos)) {
-    printLine(pc, "Report not written to " + run.report.path() + " (" + errorText(e) + ")");
-    status = kExitNoWork;
-  } else {
-    printLine(pc, "Report: " + run.report.path());
-  }
+  if (!run.finishReport(run.tally)) status = kExitNoWork;
   pc.runtime.ioResult();
   return status;
 }
