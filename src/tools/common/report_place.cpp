@@ -42,19 +42,23 @@ bool firstDiskHasActivePartition(platform::Machine& pc) {
   return false;
 }
 
-std::string homeDirectory(platform::Machine& pc, std::string_view programPath) {
-  const std::string comspec = pc.dos.getEnv("COMSPEC");
-  if (comspec.empty() || upper(comspec[0]) < 'C') return "A:\\";
-  if (firstDiskHasActivePartition(pc)) return "C:\\";
+std::string programDirectory(platform::Machine& pc, std::string_view programPath) {
   std::string dir;
   if (!programPath.empty()) {
     dir = platform::Dos::fSplit(pc.dos.fExpand(programPath)).dir;
   } else {
     dir = pc.dos.getDir(0);
-    pc.runtime.ioResult();
   }
+  pc.runtime.ioResult();
   if (dir.empty() || dir.back() != '\\') dir += '\\';
   return dir;
+}
+
+std::string homeDirectory(platform::Machine& pc, std::string_view programPath) {
+  const std::string comspec = pc.dos.getEnv("COMSPEC");
+  if (comspec.empty() || upper(comspec[0]) < 'C') return "A:\\";
+  if (firstDiskHasActivePartition(pc)) return "C:\\";
+  return programDirectory(pc, programPath);
 }
 
 std::string reportDirectory(platform::Machine& pc, char driveLetter, std::string_view programPath) {

@@ -22,6 +22,9 @@ bool firstDiskHasActivePartition(platform::Machine& pc);
 // has an active partition, else the directory of the program path with its backslash (the
 // current directory when the program path is empty).
 std::string homeDirectory(platform::Machine& pc, std::string_view programPath);
+// The directory of the program's own DOS path, with its trailing backslash (the current
+// directory when the path is not known).
+std::string programDirectory(platform::Machine& pc, std::string_view programPath);
 
 // The root of the drive ("D:\"), or homeDirectory when the drive is not available, remote
 // or SUBST.

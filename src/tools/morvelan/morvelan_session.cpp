@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "tools/common/console_io.hpp"
+#include "tools/common/report_place.hpp"
 #include "tools/morvelan/morvelan.hpp"
 
 namespace qz::tools::morvelan {
@@ -8,18 +9,6 @@ namespace qz::tools::morvelan {
 namespace {
 
 constexpr std::uint16_t kEsc = 0x011B;
-
-std::string directoryOf(platform::Machine& pc, std::string_view programPath) {
-  std::string dir;
-  if (!programPath.empty()) {
-    dir = platform::Dos::fSplit(pc.dos.fExpand(programPath)).dir;
-  } else {
-    dir = pc.dos.getDir(0);
-  }
-  pc.runtime.ioResult();
-  if (dir.empty() || dir.back() != '\\') dir += '\\';
-  return dir;
-}
 
 bool fileExists(platform::Dos& dos, const std::string& path) {
   std::uint8_t attr = 0;
@@ -70,7 +59,7 @@ RescuePlaces rescuePlaces(platform::Machine& pc, std::string_view programPath) {
   if (pc.dos.driveExists('A') && pc.dos.diskFree(1) >= 0)
     p.floppy = std::string("A:\\") + kRescueName;
   pc.runtime.ioResult();
-  p.own = directoryOf(pc, programPath) + kRescueName;
+  p.own = programDirectory(pc, programPath) + kRescueName;
   return p;
 }
 
