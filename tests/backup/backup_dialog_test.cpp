@@ -24,7 +24,7 @@ class BackupDialog : public ::testing::Test {
   }
   void insertDiskette() { fs::create_directories(tm.root() / "A"); }
   test::RunResult runDialog() {
-    test::bringUpToolkit(tm);
+    test::bringUpShellState(tm);
     return tm.run([](Shell& sh) { offlineBackupDialog(sh); });
   }
   std::string prompt() {
@@ -117,7 +117,7 @@ TEST(BackupDialogWriteProtected, MessageUntilEscThenAllWindowsClosed) {
     for (auto p : {tm.root() / "A", tm.root() / "A" / "BAK", tm.root() / "A" / "BAK" / "DOS"})
       fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       fs::perm_options::remove);
-    test::bringUpToolkit(tm);
+    test::bringUpShellState(tm);
     tm.key(keys::kEnter).keys("b").key(keys::kEnter).key(keys::kEnter).key(keys::kEnter);
     if (esc) tm.key(keys::kEsc);
     auto r = tm.run([](Shell& sh) { offlineBackupDialog(sh); });
@@ -149,7 +149,7 @@ TEST_F(BackupDialog, EscInTheChoiceLeavesWithItemOne) {
 // The dialog gives up the directory list and its heap, so the next tool-mode selection of
 // the same hard disk searches again.
 TEST_F(BackupDialog, AfterTheDialogTheDirectoryListIsEmpty) {
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   std::size_t freeBefore = 0;
   tm.run([&](Shell& sh) {
     freeBefore = sh.pc.heap.largestFreeBlock();

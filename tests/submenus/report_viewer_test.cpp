@@ -38,7 +38,7 @@ TEST_P(ViewerPaging, ShowsTheExpectedPage) {
   const auto& c = GetParam();
   test::TestMachine tm;
   tm.writeFile("C:\\QZB.RPT", numberedLines(c.lines));
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   for (KeyWord k : c.keys) tm.key(k);
   auto r = tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_TRUE(r.scriptExhausted);
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Viewer, SeventeenLinesFillOnePage) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZB.RPT", numberedLines(17));
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_EQ(tm.textAt(4, 20, 7), "line 17");
   EXPECT_EQ(tm.textAt(4, 21, 7), "       ");
@@ -77,7 +77,7 @@ TEST(Viewer, SeventeenLinesFillOnePage) {
 TEST(Viewer, AnEmptyFileShowsTheEmptyWindowAndTakesOneKey) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZB.RPT", "");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.key(keys::kPgDn).key(keys::kEsc);
   auto r = tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_FALSE(r.scriptExhausted);
@@ -91,7 +91,7 @@ TEST(Viewer, AnEmptyFileShowsTheEmptyWindowAndTakesOneKey) {
 TEST(Viewer, LongLinesAreCutTo75AndWrap) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZB.RPT", numberedLines(3, 90));
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_EQ(tm.textAt(4, 4, 6), "line 1");
   EXPECT_EQ(tm.textAt(4, 5, 3), ".. ");  // characters 74 and 75 of the line wrap to the next row
@@ -101,7 +101,7 @@ TEST(Viewer, LongLinesAreCutTo75AndWrap) {
 TEST(Viewer, ShadeCharactersGetTheirOwnColours) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZSCAN.RPT", "\xB2\xB1\xB0x\r\n");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.shell().st.selectedItem = 4;
   tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_EQ(tm.attrAt(4, 4), 0x12);  // dark shade: green on blue
@@ -114,14 +114,14 @@ TEST(Viewer, ShadeCharactersGetTheirOwnColours) {
 TEST(Viewer, IntegrityHistoryWhenThereIsNoReport) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZB.HIS", "history\r\n");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_EQ(tm.textAt(4, 4, 7), "history");
 }
 
 TEST(Viewer, MissingReportNamesTheDirectory) {
   test::TestMachine tm;
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.key(keys::kEnter);
   auto r = tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_FALSE(r.scriptExhausted);
@@ -133,7 +133,7 @@ TEST(Viewer, RemoteDriveReportsAreLookedForInTheHomeDirectory) {
   test::TestMachine tm;
   tm.addDrive('D').remote = true;
   tm.writeFile("D:\\QZB.RPT", "on the server\r\n");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.shell().st.driveSpec = "d:\\";
   tm.key(keys::kEnter);
   tm.run([](Shell& sh) { viewReport(sh, 'L'); });
@@ -146,7 +146,7 @@ TEST(Viewer, RemoteDriveReportsAreLookedForInTheHomeDirectory) {
 TEST(Viewer, StartupFilesShowTheirNameAndTheWindowStaysForTheCaller) {
   test::TestMachine tm;
   tm.writeFile("C:\\AUTOEXEC.BAT", "@ECHO OFF\r\nC:\\QZ\\QZB.EXE C:\\ DAILY\r\n");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.key(keys::kEsc);
   auto r = tm.run([](Shell& sh) { viewReport(sh, 'A'); });
   EXPECT_FALSE(r.scriptExhausted);

@@ -25,7 +25,7 @@ TEST_P(NameDialog, AcceptsRefusesAndWrites) {
   const auto& c = GetParam();
   test::TestMachine tm;
   if (c.oldIni) tm.writeFile("C:\\QZ\\QZB.INI", c.oldIni);
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   for (const auto& line : c.lines) tm.keys(line).key(keys::kEnter);
   auto r = tm.run([](Shell& sh) { nameSignatureFile(sh); });
   EXPECT_FALSE(r.scriptExhausted);
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NameDialog, AnExistingFileOfThatNameInTheRootIsLeftAlone) {
   test::TestMachine tm;
   tm.writeFile("C:\\KEEP.KWD", "precious");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.keys("keep.kwd").key(keys::kEnter);
   tm.run([](Shell& sh) { nameSignatureFile(sh); });
   EXPECT_EQ(tm.shell().st.sigFileName.str(), "KEEP.KWD");
@@ -72,7 +72,7 @@ TEST(NameDialog, AnExistingFileOfThatNameInTheRootIsLeftAlone) {
 // through a silent refusal.
 TEST(NameDialog, ARefusedNameStaysInThePanelUntilOneIsAccepted) {
   test::TestMachine tm;
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.keys("sigs.exe").key(keys::kEnter).keys("a:x").key(keys::kEnter);
   auto r = tm.run([](Shell& sh) { nameSignatureFile(sh); });
   EXPECT_TRUE(r.scriptExhausted);  // waiting in the empty field
@@ -85,7 +85,7 @@ TEST(NameDialog, ARefusedNameStaysInThePanelUntilOneIsAccepted) {
 
 TEST(NameDialog, ProbeFileIsRemovedAgain) {
   test::TestMachine tm;
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.keys("fresh.kwd").key(keys::kEnter);
   tm.run([](Shell& sh) { nameSignatureFile(sh); });
   EXPECT_FALSE(tm.exists("C:\\FRESH.KWD"));

@@ -1,24 +1,18 @@
 #pragma once
-// A shell brought up to its main screen state, ready for a submenu or a dialog to run.
-
-#include <string>
+// A shell brought up to the state its main screen finds: toolkit, probes and command line,
+// with C:\ as the tools' drive, ready for a submenu or a dialog to run.
 
 #include "core/command_line.hpp"
 #include "core/probes.hpp"
-#include "support/test_machine.hpp"
-#include "ui/toolkit.hpp"
+#include "support/toolkit_fixture.hpp"
 
 namespace qz::test {
 
-inline void bringUpToolkit(TestMachine& tm) {
-  tm.run([](Shell& sh) {
-    initScreenKit(sh);
-    initMouseLayer(sh);
-    initToolkit(sh);
+inline void bringUpShellState(TestMachine& tm) {
+  tm.run([&tm](Shell& sh) {
+    bringUpToolkit(tm);
     runStartupProbes(sh);
     sh.st.startDir = sh.pc.dos.getDir(0);
-    sh.st.normalFg = 7;
-    sh.st.normalBg = 0;
     parseCommandLine(sh);
     sh.st.driveSpec = "C:\\";
   });

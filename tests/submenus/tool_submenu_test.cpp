@@ -29,7 +29,7 @@ TEST_P(SubmenuEntries, RunTheToolWithTheArgumentText) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
   tm.writeFile("C:\\QZ\\QZSCAN.EXE", "MZ");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   auto& st = tm.shell().st;
   st.selectedItem = c.item;
   st.subdirSwitch = c.subdirectory ? " -" : "";
@@ -72,7 +72,7 @@ TEST_P(SubmenuEntries, NoToTheQuestionRunsNothing) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
   tm.writeFile("C:\\QZ\\QZSCAN.EXE", "MZ");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.shell().st.selectedItem = c.item;
   tm.keys(std::string(1, c.key)).keys("n");
   auto r = tm.run([&](Shell& sh) {
@@ -88,7 +88,7 @@ TEST_P(SubmenuEntries, NoToTheQuestionRunsNothing) {
 TEST(Submenu, DecliningTheQuestionRunsNothingAndLeavesWithEsc) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.keys("sn");
   auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
   EXPECT_FALSE(r.scriptExhausted);
@@ -99,7 +99,7 @@ TEST(Submenu, DecliningTheQuestionRunsNothingAndLeavesWithEsc) {
 
 TEST(Submenu, LOrXOnlyMovesTheHighlightToLastReport) {
   test::TestMachine tm;
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.keys("x");
   tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
   EXPECT_EQ(tm.textAt(2, 24, 67),
@@ -111,7 +111,7 @@ TEST(Submenu, LOrXOnlyMovesTheHighlightToLastReport) {
 TEST(Submenu, LastReportAfterXOpensTheComparerReport) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZX.RPT", "compare result\r\n");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.keys("x").key(keys::kEnter);
   tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
   EXPECT_NE(tm.rowText(4).find("compare result"), std::string::npos);
@@ -120,7 +120,7 @@ TEST(Submenu, LastReportAfterXOpensTheComparerReport) {
 TEST(Submenu, AClickHighlightsAndASecondClickRuns) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.click(8, 17);  // Delete
   auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
   EXPECT_TRUE(r.scriptExhausted);
@@ -134,7 +134,7 @@ TEST(Submenu, AClickHighlightsAndASecondClickRuns) {
 
 TEST(Submenu, CtrlLetterForTheSameOrAMissingDriveDoesNothing) {
   test::TestMachine tm;
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.key(test::ctrlKey('C')).key(test::ctrlKey('Q'));
   auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
   EXPECT_TRUE(r.scriptExhausted);
@@ -146,7 +146,7 @@ TEST(Submenu, CtrlLetterForAnotherDriveSelectsItAndComesBackWithEntryOne) {
   test::TestMachine tm;
   tm.addDrive('D');
   tm.makeDir("D:\\WORK");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   auto& st = tm.shell().st;
   st.subdirSwitch = " -";
   st.toolStartPath = "C:\\DOS";
@@ -178,7 +178,7 @@ TEST(Submenu, EveryWayOfRunningReNameOpensTheNameDialog) {
     SCOPED_TRACE(i);
     test::TestMachine tm;
     tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
-    test::bringUpToolkit(tm);
+    test::bringUpShellState(tm);
     ways[i](tm);
     tm.keys("sigs.kwd").key(keys::kEnter);
     auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
@@ -205,7 +205,7 @@ TEST_P(SubmenuColours, EntriesHighlightAndHotkeys) {
   const auto& c = GetParam();
   test::TestMachine tm;
   tm.config.video = c.video;
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   auto& st = tm.shell().st;
   st.selectedItem = c.item;
   tm.key(keys::kDown);  // entry 2 highlighted
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SubmenuColours,
 TEST(Submenu, AltHRunsTheComparerAndComesBackToTheItem) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZ\\QZX.EXE", "MZ");
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.shell().st.selectedItem = 4;
   tm.key(keys::kAltH).key(keys::kEnter);
   auto r = tm.run([](Shell& sh) { scannerSubmenu(sh); });
@@ -273,7 +273,7 @@ class WatchedMachine : public test::TestMachine {
 
 TEST(Submenu, CtrlF9TogglesGlazeonAndShowsItsState) {
   WatchedMachine tm;
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.shell().st.selectedItem = 4;
   tm.shell().st.glazeonMode = false;
   tm.key(keys::kCtrlF9);
@@ -288,7 +288,7 @@ TEST(Submenu, CtrlF9TogglesGlazeonAndShowsItsState) {
 
 TEST(Submenu, HomeGoesBackToTheMainMenu) {
   test::TestMachine tm;
-  test::bringUpToolkit(tm);
+  test::bringUpShellState(tm);
   tm.key(keys::kHome);
   auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
   ASSERT_TRUE(r.enteredMainMenu.has_value());
