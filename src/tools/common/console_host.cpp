@@ -347,13 +347,12 @@ void ConsoleHost::delay(std::uint32_t ms) {
   poll();
 }
 
-void ConsoleHost::writeStdout(const std::string& text) {
+std::string consoleText(std::string_view text, bool terminal) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
   std::size_t start = 0;
   auto flushRun = [&](std::size_t end) {
-    if (end > start)
-      out += platform::cp437ToUtf8(std::string_view(text).substr(start, end - start));
+    if (end > start) out += platform::cp437ToUtf8(text.substr(start, end - start));
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(text[i]);
@@ -362,10 +361,15 @@ void ConsoleHost::writeStdout(const std::string& text) {
       flushRun(i);
       start = i + 1;
       const bool crBeforeLf = b == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-      if (!(crBeforeLf && !stdoutTty_)) out.push_back(static_cast<char>(b));
+      if (!(crBeforeLf && !terminal)) out.push_back(static_cast<char>(b));
     }
   }
   flushRun(text.size());
+  return out;
+}
+
+void ConsoleHost::writeStdout(const std::string& text) {
+  const std::string out = consoleText(text, stdoutTty_);
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t put = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);

@@ -34,6 +34,10 @@ class KeyDecoder {
   std::string pending_;
 };
 
+// DOS standard output (CP437) as the host gets it: UTF-8, with line ends, tabs, bell,
+// backspace and escape kept as controls; for a file or pipe (not terminal) CR LF becomes LF.
+std::string consoleText(std::string_view text, bool terminal);
+
 // The key word a CP437 character gives on a US keyboard (scan code and character).
 std::uint16_t keyWordOfChar(std::uint8_t ch);
 

@@ -275,4 +275,15 @@ const ProgramRecord* findRecord(const std::vector<ProgramRecord>& records, std::
   return nullptr;
 }
 
+RecordIndex::RecordIndex(const std::vector<ProgramRecord>& records) {
+  byName_.reserve(records.size());
+  // The first record of a name wins, as a linear search would find it.
+  for (const ProgramRecord& r : records) byName_.emplace(upperAscii(r.name), &r);
+}
+
+const ProgramRecord* RecordIndex::find(std::string_view name) const {
+  const auto it = byName_.find(upperAscii(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
 }  // namespace qz::tools
