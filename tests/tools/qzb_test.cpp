@@ -306,8 +306,8 @@ TEST(QzbFrequency, DueFromTheDateOfTheLastRun) {
 }
 
 TEST_F(Qzb, WrongArgumentTextsGetTheUsageLineAndStatus2) {
-  for (const char* tail :
-       {"", " -", " C:\\/X", " C:\\/S DAILY", " C:\\ HOURLY", " C:\\/S/R", " C:\\ DAILY WEEKLY"}) {
+  for (const char* tail : {"", " -", " C:\\/X", " C:\\/S DAILY", " C:\\ HOURLY", " C:\\/S/R",
+                           " C:\\ DAILY WEEKLY", " C:\\ /S /R", " --help", " -x C:\\"}) {
     EXPECT_EQ(qzb(tail), kExitUsage) << tail;
     EXPECT_EQ(tm.stdoutText, std::string(qzb::kUsage) + "\r\n") << tail;
   }

@@ -192,7 +192,8 @@ TEST_F(Qzscan, DefinitionsFileBesideTheProgramAddsSignatures) {
 
 TEST_F(Qzscan, ArgumentTextsAndReportPlace) {
   tm.addDrive('S').subst = true;
-  for (const char* tail : {"", " C:\\/M4", " C:\\/S", " C:\\ DAILY", " -"}) {
+  for (const char* tail :
+       {"", " C:\\/M4", " C:\\/S", " C:\\ DAILY", " -", " C:\\ /R /D", " --version"}) {
     EXPECT_EQ(qzscan(tail), kExitUsage) << tail;
     EXPECT_EQ(tm.stdoutText, std::string(qzscan::kUsage) + "\r\n");
   }

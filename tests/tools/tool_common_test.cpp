@@ -36,6 +36,16 @@ TEST(ToolArgs, FormsTheShellBuilds) {
       {" /S", false, false, "", "", {}},
       {" C:\\/S/R", false, false, "", "", {}},
       {" C:\\/", false, false, "", "", {}},
+      // A switch after a blank, as DOS tools take it.
+      {"C:\\SAMPLES /S", true, false, "C:\\SAMPLES", "/S", {}},
+      {" - C:\\DOS /m1", true, true, "C:\\DOS", "/M1", {}},
+      // A second switch stays a word, which the tools refuse.
+      {"C:\\ /S /R", true, false, "C:\\", "/S", {"/R"}},
+      {"C:\\/S /R", true, false, "C:\\", "/S", {"/R"}},
+      {"C:\\ /S/R", false, false, "", "", {}},
+      // Options of other programs are never taken for a path.
+      {"--all", false, false, "", "", {}},
+      {"-r C:\\", false, false, "", "", {}},
   };
   for (const Case& c : cases) {
     const auto args = parseToolArgs(c.text);

@@ -150,6 +150,12 @@ std::uint16_t recordFromFile(platform::Dos& dos, std::string_view path,
   record.time = entry.time;
   std::uint16_t handle = 0;
   if (std::uint16_t e = dos.open(path, platform::dos_mode::kRead, handle)) return e;
+  // The stamp of the file as it is read, not as it was listed: it may have changed since.
+  std::uint16_t date = 0, time = 0;
+  if (dos.getFTime(handle, date, time) == 0) {
+    record.date = date;
+    record.time = time;
+  }
   std::vector<char>& buffer = blockBuffer();
   Sha256 hash;
   RecoveryCollector collector;
