@@ -113,7 +113,8 @@ std::string usageText() {
          "                   as a write-protected diskette does; size=N in bytes, K, M or G\n"
          "  --esc-delay MS   how long after Esc to wait for the rest of a key sequence\n"
          "                   before Esc counts on its own (default 25)\n"
-         "  --colours 8|16   the terminal's colours (default: from TERM and COLORTERM)\n"
+         "  --colours 8|16   the terminal's colours (default: from COLORTERM and the\n"
+         "                   terminfo entry of TERM)\n"
          "  --help           this text\n"
          "  --version        the version\n"
          "  --               ends the host options\n"
@@ -123,12 +124,14 @@ std::string usageText() {
          "  /V      select the scanner\n"
          "  /R      select the boot-area recovery tool and wait\n"
          "  /ST     start with the scanner's stealth-bypass mode on\n"
-         "  /COMP   check the program file, then end\n"
+         "  /COMP   check the program file, then end (needs no terminal while the\n"
+         "          file is intact: QZ.EXE /COMP </dev/null >check.txt)\n"
          "  /FR     rewrite the program file's reference header\n"
          "  X:      the drive the tools work on (a letter and a colon)\n"
          "\n"
          "Exit status: 0 normal end, 1 after a virus alarm, 2 after a forced restore,\n"
-         "64 bad host option, 69 no terminal, 78 bad or missing machine description.\n";
+         "64 bad host option, 69 no usable terminal where the run needs one, 78 bad or\n"
+         "missing machine description (or one that puts the program's folder on no drive).\n";
 }
 
 }  // namespace qz::host

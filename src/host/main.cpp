@@ -147,8 +147,8 @@ int run(int argc, char** argv) {
     // What the run showed so far goes out first, then why it cannot go on.
     qz::host::ProgramFileGuard::putBack();
     finishHost();
-    std::cerr << "QZ.EXE: needs a terminal to go on, as " << e.what() << ": " << headless->reason()
-              << "\n";
+    std::cerr << "QZ.EXE: this run needs a terminal from here on (" << e.what() << "), but "
+              << headless->reason() << "\n";
     return qz::host::kNoTerminalExit;
   } catch (const std::exception& e) {
     qz::host::ProgramFileGuard::putBack();
