@@ -114,6 +114,7 @@ int run(int argc, char** argv) {
   std::unique_ptr<qz::platform::Machine> pc;
   std::optional<qz::host::ProgramFileGuard> fileGuard;
   int code = 0;
+  bool alarmRaised = false;
   try {
     pc = std::make_unique<qz::platform::Machine>(config, port);
     if (host) host->attach(*pc);
@@ -141,15 +142,21 @@ int run(int argc, char** argv) {
 
     std::error_code ec;
     pc->dos.setCurrentFromHost(fs::current_path(ec));
-    code = qz::startShell(shell);
+    try {
+      code = qz::startShell(shell);
+    } catch (const qz::host::NeedsTerminal&) {
+      alarmRaised = shell.st.virusAlarm;
+      throw;
+    }
     finishHost();
   } catch (const qz::host::NeedsTerminal& e) {
-    // What the run showed so far goes out first, then why it cannot go on.
+    // What the run showed so far goes out first, then why it cannot go on. A virus alarm
+    // raised before keeps its exit status, as the shell's own end would give it.
     qz::host::ProgramFileGuard::putBack();
     finishHost();
     std::cerr << "QZ.EXE: this run needs a terminal from here on (" << e.what() << "), but "
               << headless->reason() << "\n";
-    return qz::host::kNoTerminalExit;
+    return alarmRaised ? 1 : qz::host::kNoTerminalExit;
   } catch (const std::exception& e) {
     qz::host::ProgramFileGuard::putBack();
     finishHost();

@@ -143,17 +143,23 @@ TEST_F(QzExe, CompWithoutATerminalRunsAndEndsWithZero) {
 }
 
 // A run that waits for the user: what it showed goes to standard output as text, then it
-// ends with 69 and says why.
+// ends with 69 and says why; after a virus alarm it ends with the alarm's status, 1.
 TEST_F(QzExe, ARunThatWaitsForAKeyShowsWhatItHadAndNeedsATerminal) {
+  const Outcome menu = run({"/0"}, "xterm", false);
+  EXPECT_FALSE(menu.timedOut);
+  EXPECT_EQ(menu.exitCode(), 69);
+  EXPECT_NE(menu.out.find("F10,ALT+X/Q to QUIT"), std::string::npos) << menu.out;
+  EXPECT_EQ(menu.out.find("\x1b"), std::string::npos) << "terminal codes in the text";
+  EXPECT_NE(menu.err.find("needs a terminal"), std::string::npos) << menu.err;
+
   std::ofstream(root() / "C" / "QZ" / "QZ.COM") << "companion";
-  const Outcome o = run({"/COMP"}, "xterm", false);
-  EXPECT_FALSE(o.timedOut);
-  EXPECT_EQ(o.exitCode(), 69);
-  EXPECT_NE(o.out.find("Warning! A companion virus to this program was found!\n"),
+  const Outcome alarm = run({"/COMP"}, "xterm", false);
+  EXPECT_FALSE(alarm.timedOut);
+  EXPECT_EQ(alarm.exitCode(), 1);
+  EXPECT_NE(alarm.out.find("Warning! A companion virus to this program was found!\n"),
             std::string::npos)
-      << o.out;
-  EXPECT_EQ(o.out.find("\x1b"), std::string::npos) << "terminal codes in the text";
-  EXPECT_NE(o.err.find("needs a terminal"), std::string::npos) << o.err;
+      << alarm.out;
+  EXPECT_NE(alarm.err.find("needs a terminal"), std::string::npos) << alarm.err;
 }
 
 // A terminal that cannot address the cursor is refused before anything is drawn; a run
