@@ -77,14 +77,20 @@ void install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, &g_previous[sig]);
 }
 
+// A signal the program was started with ignored (nohup, a job that ignores SIGUSR1) stays
+// ignored: it would not have ended the program.
+void installEnding(int sig) {
+  install(sig, onEnding, SA_RESETHAND | SA_NODEFER);
+  if (g_previous[sig].sa_handler == SIG_IGN) sigaction(sig, &g_previous[sig], nullptr);
+}
+
 }  // namespace
 
 SignalGuard::SignalGuard() {
   if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   for (int sig : kNoted) install(sig, onNoted, SA_RESTART);
-  for (int sig : kEnding) install(sig, onEnding, SA_RESETHAND | SA_NODEFER);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-    install(sig, onEnding, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kEnding) installEnding(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installEnding(sig);
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGPIPE, SIG_IGN, 0);
 }

@@ -109,4 +109,20 @@ TEST(SignalGuard, TheActionBeforeTheEndRunsBeforeTheTerminalIsRestored) {
   EXPECT_EQ(WTERMSIG(o.status), SIGTERM);
 }
 
+// A signal ignored when the program started stays ignored; the others still end it.
+TEST(SignalGuard, ASignalIgnoredFromTheStartStaysIgnored) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGUSR1, SIG_IGN);
+    SignalGuard guard;
+    raise(SIGUSR1);
+    raise(SIGUSR2);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGUSR2);
+}
+
 }  // namespace
