@@ -15,10 +15,9 @@
 
 #include "core/shell.hpp"
 #include "core/startup.hpp"
-#include "host/headless_host.hpp"
+#include "host/host_choice.hpp"
 #include "host/host_options.hpp"
 #include "host/program_file_guard.hpp"
-#include "host/terminal_caps.hpp"
 #include "host/terminal_host.hpp"
 #include "platform/cp437.hpp"
 #include "platform/machine.hpp"
@@ -81,34 +80,10 @@ int run(int argc, char** argv) {
     return qz::platform::kConfigErrorExit;
   }
 
-  // The terminal, as terminfo describes it. Without one that can address the cursor (none
-  // at all, or TERM=dumb) the run goes on headless until it needs the user.
-  const char* term = std::getenv("TERM");
-  const qz::host::TerminalCaps caps = qz::host::terminalCapsFor(term);
-  if (!options.terminal.colours) {
-    options.terminal.colours = qz::host::colourDepthOf(caps, term, std::getenv("COLORTERM"));
-  }
-  std::unique_ptr<qz::host::TerminalHost> host;
-  std::unique_ptr<qz::host::HeadlessHost> headless;
-  if (!caps.cursorAddressing) {
-    headless = std::make_unique<qz::host::HeadlessHost>(
-        "the terminal type '" + std::string(term) +
-        "' cannot move the cursor (its terminfo entry has no cursor addressing); set TERM to "
-        "the terminal's real type");
-  } else {
-    try {
-      host = std::make_unique<qz::host::TerminalHost>(options.terminal);
-      host->keepStats = std::getenv("QZ_HOST_STATS") != nullptr;
-    } catch (const qz::host::TerminalUnavailable& e) {
-      headless = std::make_unique<qz::host::HeadlessHost>(e.what());
-    }
-  }
-  qz::platform::HostPort& port = host ? static_cast<qz::platform::HostPort&>(*host)
-                                      : static_cast<qz::platform::HostPort&>(*headless);
-  auto finishHost = [&] {
-    if (host) host->finish();
-    if (headless) headless->finish();
-  };
+  // A terminal that can address the cursor, or none: then the run goes on headless until
+  // it needs the user.
+  qz::host::HostChoice host = qz::host::chooseHost(options.terminal);
+  if (host.terminal) host.terminal->keepStats = std::getenv("QZ_HOST_STATS") != nullptr;
 
   // The machine lives as long as the host needs it to put the screen away.
   std::unique_ptr<qz::platform::Machine> pc;
@@ -116,9 +91,8 @@ int run(int argc, char** argv) {
   int code = 0;
   bool alarmRaised = false;
   try {
-    pc = std::make_unique<qz::platform::Machine>(config, port);
-    if (host) host->attach(*pc);
-    if (headless) headless->attach(*pc);
+    pc = std::make_unique<qz::platform::Machine>(config, host.port());
+    host.attach(*pc);
     qz::Shell shell(*pc);
 
     std::string self;
@@ -148,25 +122,25 @@ int run(int argc, char** argv) {
       alarmRaised = shell.st.virusAlarm;
       throw;
     }
-    finishHost();
+    host.finish();
   } catch (const qz::host::NeedsTerminal& e) {
     // What the run showed so far goes out first, then why it cannot go on. A virus alarm
     // raised before keeps its exit status, as the shell's own end would give it.
     qz::host::ProgramFileGuard::putBack();
-    finishHost();
+    host.finish();
     std::cerr << "QZ.EXE: this run needs a terminal from here on (" << e.what() << "), but "
-              << headless->reason() << "\n";
+              << host.headless->reason() << "\n";
     return alarmRaised ? 1 : qz::host::kNoTerminalExit;
   } catch (const std::exception& e) {
     qz::host::ProgramFileGuard::putBack();
-    finishHost();
+    host.finish();
     std::cerr << "QZ.EXE: internal error: " << e.what() << "\n";
     return qz::host::kInternalErrorExit;
   }
 
-  if (const char* statsFile = std::getenv("QZ_HOST_STATS"); statsFile && host) {
+  if (const char* statsFile = std::getenv("QZ_HOST_STATS"); statsFile && host.terminal) {
     if (FILE* f = std::fopen(statsFile, "w")) {
-      const auto& s = host->stats();
+      const auto& s = host.terminal->stats();
       std::fprintf(f, "frames %llu\nbytes %llu\nrepaint_bytes %llu\n",
                    static_cast<unsigned long long>(s.frames),
                    static_cast<unsigned long long>(s.bytes),
