@@ -4,6 +4,7 @@
 #include "core/probes.hpp"
 #include "menu/main_menu.hpp"
 #include "menu/main_screen.hpp"
+#include "selfcheck/program_file.hpp"
 #include "selfcheck/self_check.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
@@ -67,6 +68,7 @@ int startShell(Shell& sh) {
 
 void shellExitHandler(Shell& sh) {
   auto& pc = sh.pc;
+  selfcheck::renameBack(sh);  // a run ended inside the self-check's rename window
   pc.dos.chDir(sh.st.startDir.str());
   pc.kit.gotoXY(1, 14);
   pc.runtime.ioResult();
