@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/shell.hpp"
-#include "core/startup.hpp"
+#include "startup/startup.hpp"
 #include "host/host_options.hpp"
 #include "host/terminal_host.hpp"
 #include "platform/cp437.hpp"

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "core/command_line.hpp"
-#include "core/probes.hpp"
-#include "core/startup.hpp"
+#include "startup/command_line.hpp"
+#include "startup/probes.hpp"
+#include "startup/startup.hpp"
 #include "menu/main_screen.hpp"
 #include "support/test_machine.hpp"
 #include "ui/input.hpp"

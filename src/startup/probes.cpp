@@ -2,7 +2,7 @@
 // hard disks and the home directory; and the sector-reading layer they use (BIOS disk
 // service and, on AT-class machines, the first disk controller's task-file ports).
 
-#include "core/probes.hpp"
+#include "startup/probes.hpp"
 
 #include <algorithm>
 #include <string>

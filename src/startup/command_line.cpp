@@ -1,4 +1,4 @@
-#include "core/command_line.hpp"
+#include "startup/command_line.hpp"
 
 #include <string>
 

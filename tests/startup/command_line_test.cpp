@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/command_line.hpp"
+#include "startup/command_line.hpp"
 #include "support/test_machine.hpp"
 
 namespace qz {

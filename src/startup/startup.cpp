@@ -1,7 +1,7 @@
-#include "core/startup.hpp"
+#include "startup/startup.hpp"
 
-#include "core/command_line.hpp"
-#include "core/probes.hpp"
+#include "startup/command_line.hpp"
+#include "startup/probes.hpp"
 #include "menu/main_menu.hpp"
 #include "menu/main_screen.hpp"
 #include "selfcheck/self_check.hpp"

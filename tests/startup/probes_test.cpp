@@ -1,4 +1,4 @@
-#include "core/probes.hpp"
+#include "startup/probes.hpp"
 
 #include <gtest/gtest.h>
 
