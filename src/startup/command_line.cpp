@@ -26,7 +26,7 @@ void parseCommandLine(Shell& sh) {
   auto& pc = sh.pc;
 
   st.dirTop = 1;
-  st.selectedItem = 1;
+  st.selectedItem = MenuItem::IntegrityTest;
   st.lastSearchRoot.clear();
   st.toolStartPath.clear();
   st.subdirSwitch.clear();
@@ -50,11 +50,11 @@ void parseCommandLine(Shell& sh) {
 
   if (tail.find("/COMP") != std::string::npos) pc.runtime.halt(0);
   if (takeSwitch(tail, "/ST")) st.glazeonMode = true;
-  st.startAction = takeSwitch(tail, "/0") ? 0 : 7;
-  if (takeSwitch(tail, "/V")) st.selectedItem = 4;
+  st.startAction = takeSwitch(tail, "/0") ? StartAction::Wait : StartAction::AcceptAtOnce;
+  if (takeSwitch(tail, "/V")) st.selectedItem = MenuItem::VirusScanner;
   if (takeSwitch(tail, "/R")) {
-    st.startAction = 0;
-    st.selectedItem = 3;
+    st.startAction = StartAction::Wait;
+    st.selectedItem = MenuItem::BootRecovery;
   }
 
   if (tail.size() >= 2 && tail[1] == ':' && tail[0] >= 'A' && tail[0] <= 'Z') {

@@ -1,10 +1,10 @@
 #include "startup/startup.hpp"
 
+#include "chrome/main_screen.hpp"
+#include "menu/main_menu.hpp"
+#include "selfcheck/self_check.hpp"
 #include "startup/command_line.hpp"
 #include "startup/probes.hpp"
-#include "menu/main_menu.hpp"
-#include "menu/main_screen.hpp"
-#include "selfcheck/self_check.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
 #include "ui/toolkit.hpp"
@@ -72,7 +72,7 @@ void shellExitHandler(Shell& sh) {
   pc.runtime.ioResult();
 }
 
-void runMainLoopDriver(Shell& sh, std::uint8_t startAction) {
+void runMainLoopDriver(Shell& sh, StartAction startAction) {
   for (;;) {
     try {
       runMainMenu(sh, startAction);

@@ -13,6 +13,6 @@ void shellExitHandler(Shell& sh);
 
 // The main-loop driver: runs runMainMenu and restarts it whenever a dialog hands control
 // to the main menu. Returns only by a halt (exception).
-[[noreturn]] void runMainLoopDriver(Shell& sh, std::uint8_t startAction);
+[[noreturn]] void runMainLoopDriver(Shell& sh, StartAction startAction);
 
 }  // namespace qz

@@ -35,8 +35,8 @@ TEST_P(CommandLineTest, SetsTheInitialSelection) {
     EXPECT_EQ(r.exitCode, 0);
     return;
   }
-  EXPECT_EQ(sh.st.selectedItem, c.selectedItem);
-  EXPECT_EQ(sh.st.startAction, c.startAction);
+  EXPECT_EQ(itemNumber(sh.st.selectedItem), c.selectedItem);
+  EXPECT_EQ(static_cast<int>(sh.st.startAction), c.startAction);
   EXPECT_EQ(sh.st.glazeonMode, c.glazeon);
   EXPECT_EQ(sh.st.driveLetter, c.driveLetter);
   EXPECT_EQ(sh.st.programDir.str(), "C:\\QZ\\");

@@ -67,8 +67,8 @@ TEST(Startup, MainScreenComesUpAndWaitsWithSlashZero) {
   auto r = tm.runShell();
   EXPECT_TRUE(r.scriptExhausted);
   EXPECT_TRUE(mainScreenDrawn(tm));
-  EXPECT_EQ(tm.shell().st.selectedItem, 1);
-  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+  EXPECT_EQ(itemNumber(tm.shell().st.selectedItem), 1);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 0);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "menu/launcher.hpp"
-#include "menu/menu_texts.hpp"
-#include "menu/tool_search.hpp"
+#include "chrome/launcher.hpp"
+#include "chrome/menu_texts.hpp"
+#include "chrome/tool_search.hpp"
 #include "ui/input.hpp"
 #include "ui/windows.hpp"
 

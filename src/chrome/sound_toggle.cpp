@@ -1,4 +1,4 @@
-#include "menu/main_menu.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "ui/sound.hpp"
 
 namespace qz {

@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "menu/logo.hpp"
-#include "menu/main_screen.hpp"
-#include "menu/menu_texts.hpp"
+#include "chrome/logo.hpp"
+#include "chrome/main_screen.hpp"
+#include "chrome/menu_texts.hpp"
 #include "panel/caution_panel.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"

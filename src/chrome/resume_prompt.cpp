@@ -1,5 +1,5 @@
-#include "menu/launcher.hpp"
-#include "select/dir_search.hpp"
+#include "chrome/free_space.hpp"
+#include "chrome/launcher.hpp"
 #include "ui/prompts.hpp"
 
 namespace qz {

@@ -1,7 +1,7 @@
 #include <string>
 
+#include "chrome/main_screen.hpp"
 #include "core/shell.hpp"
-#include "menu/main_screen.hpp"
 #include "ui/draw.hpp"
 
 namespace qz {

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "menu/main_screen.hpp"
-#include "menu/menu_texts.hpp"
+#include "chrome/main_screen.hpp"
+#include "chrome/menu_texts.hpp"
 
 namespace qz {
 

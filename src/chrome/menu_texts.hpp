@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/shell_state.hpp"
+
 namespace qz::menu {
 
 inline constexpr std::string_view kVersion = "6.02B";
@@ -14,7 +16,7 @@ inline constexpr std::string_view kTitle =
 inline constexpr std::string_view kHelpLine =
     "   F1 for HELP  \xB3 F10,ALT+X/Q to QUIT \xB3 ALT+S toggle SOUNDS \xB3 Alt+O Off-line  ";
 
-// The four items of the menu bar, in the order of selectedItem 1 to 4.
+// The four items of the menu bar, in the order of MenuItem 1 to 4.
 struct MenuItemText {
   std::string_view name;
   int leadingSpaces;        // before the name inside its 20-column label
@@ -32,13 +34,21 @@ inline constexpr std::array<MenuItemText, 4> kItems{{
 
 inline constexpr int kLabelWidth = 20;
 
-// Column of the label of item (1 to 4) on row 2.
-inline constexpr int labelColumn(int item) {
-  return (item - 1) * kLabelWidth + 1;
+// The texts of an item of the menu bar.
+inline constexpr const MenuItemText& itemText(MenuItem item) {
+  return kItems[static_cast<std::size_t>(itemNumber(item) - 1)];
+}
+// Column of the label of an item of the menu bar on row 2.
+inline constexpr int labelColumn(MenuItem item) {
+  return (itemNumber(item) - 1) * kLabelWidth + 1;
 }
 // Column of the first letter of the item's name.
-inline constexpr int hotLetterColumn(int item) {
-  return labelColumn(item) + kItems[static_cast<std::size_t>(item - 1)].leadingSpaces;
+inline constexpr int hotLetterColumn(MenuItem item) {
+  return labelColumn(item) + itemText(item).leadingSpaces;
+}
+// The item whose label covers a column of row 2 (columns 2 to 79 reach the four items).
+inline constexpr MenuItem itemAtColumn(int column) {
+  return menuItemNumbered(column / kLabelWidth + 1);
 }
 
 // The programs the main menu runs itself.

@@ -1,4 +1,4 @@
-#include "menu/tool_search.hpp"
+#include "chrome/tool_search.hpp"
 
 #include "platform/dos.hpp"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "select/dir_search.hpp"
+#include "chrome/free_space.hpp"
 #include "ui/draw.hpp"
 
 namespace qz {

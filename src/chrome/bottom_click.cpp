@@ -1,5 +1,4 @@
-#include "backup/backup_dialog.hpp"
-#include "menu/main_menu.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "ui/input.hpp"
 #include "ui/windows.hpp"
 
@@ -13,9 +12,9 @@ void handleBottomClick(Shell& sh) {
     confirmQuit(sh);
   } else if (mouseInBox(sh, 39, 25, 59, 25)) {
     toggleSound(sh);
-  } else if (mouseInBox(sh, 62, 25, 80, 25)) {
-    closeWindows(sh, sh.st.windowDepth);
-    offlineBackupDialog(sh);
+  } else if (mouseInBox(sh, 62, 25, 80, 25) && sh.upper.offlineBackup != nullptr) {
+    closeWindows(sh, sh.tk.windowDepth);
+    sh.upper.offlineBackup(sh);
   }
 }
 

@@ -2,14 +2,14 @@
 // The walk calls copySignatureFile for every directory it enters, with that directory
 // current and walkDir set; a stop is signalled through copyStopped.
 
-#include "backup/tree_copy.hpp"
+#include "select/tree_copy.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "menu/main_screen.hpp"
+#include "chrome/main_screen.hpp"
 #include "ui/input.hpp"
 #include "ui/prompts.hpp"
 #include "ui/windows.hpp"
@@ -34,7 +34,7 @@ bool userSuspends(Shell& sh) {
   sh.st.lastKey = readKeyOrButton(sh);
   if (sh.st.lastKey != keys::kEsc && sh.st.lastKey != keys::kRightButton) return false;
   if (askYesNo(sh, "Suspend operation. (Y/N)?")) return true;
-  if (sh.st.windowDepth > 0) closeWindows(sh, 1);
+  if (sh.tk.windowDepth > 0) closeWindows(sh, 1);
   return false;
 }
 

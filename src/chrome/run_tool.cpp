@@ -1,7 +1,7 @@
 #include <string>
 
-#include "menu/launcher.hpp"
-#include "menu/tool_search.hpp"
+#include "chrome/launcher.hpp"
+#include "chrome/tool_search.hpp"
 #include "platform/dos_types.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
@@ -19,7 +19,7 @@ bool nameContains(std::string_view programName, std::string_view part) {
 // After the child: a fresh mouse driver state, the event handler and the check-mark cursor
 // back, the cursor where it was before the run.
 void restoreMouse(Shell& sh, int column, int row, bool wasShown) {
-  if (!sh.st.mousePresent) return;
+  if (!sh.tk.mousePresent) return;
   resetMouse(sh);
   enableMouseEvents(sh);
   setMouseTextCursor(sh, 0xF000, 0x0E12);
@@ -33,7 +33,7 @@ void runTool(Shell& sh, std::string_view argumentText, std::string_view programN
   auto& st = sh.st;
   const auto& roles = sh.tk.roles;
 
-  const bool wasShown = st.mousePresent && st.mouseShown;
+  const bool wasShown = sh.tk.mousePresent && sh.tk.mouseShown;
   hideMouse(sh);
 
   const std::string path = menu::locateTool(sh, programName);

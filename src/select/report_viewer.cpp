@@ -2,12 +2,12 @@
 // an invisible colour and then coloured cell by cell in one pass, so a half-coloured page
 // is never seen; the three shade characters get colours of their own.
 
-#include "submenus/report_viewer.hpp"
+#include "select/report_viewer.hpp"
 
 #include <array>
 #include <string>
 
-#include "menu/main_screen.hpp"
+#include "chrome/main_screen.hpp"
 #include "platform/dos.hpp"
 #include "select/drive_bar.hpp"
 #include "ui/draw.hpp"
@@ -42,7 +42,7 @@ ReportChoice chooseReport(Shell& sh, char letter) {
   if (letter == 'C') return {"C:\\", "C:\\CONFIG.SYS", true};
   const std::string dir = reportDirectory(sh);
   if (letter == 'X' || letter == 'x') return {dir, dir + "QZX.RPT", false};
-  if (sh.st.selectedItem == 4) return {dir, dir + "QZSCAN.RPT", false};
+  if (sh.st.selectedItem == MenuItem::VirusScanner) return {dir, dir + "QZSCAN.RPT", false};
   const std::string rpt = dir + "QZB.RPT";
   return {dir, reportFileExists(sh, rpt) ? rpt : dir + "QZB.HIS", false};
 }
@@ -65,10 +65,12 @@ void drawPage(Shell& sh, const std::string& path, int topLine) {
   }
   std::array<std::string, 18> page;
   int read = 0;
-  while (read < kPageLines && file.readLine(line, 75)) page[static_cast<std::size_t>(read++)] = line;
+  while (read < kPageLines && file.readLine(line, 75))
+    page[static_cast<std::size_t>(read++)] = line;
   fillBox(sh, 4, 4, 76, 21, ' ', 15, r.magenta);
   setColours(sh, r.magenta, r.magenta);
-  for (int i = 0; i < read && kit.whereY() < 18; ++i) kit.writeLn(page[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < read && kit.whereY() < 18; ++i)
+    kit.writeLn(page[static_cast<std::size_t>(i)]);
   setColours(sh, r.white, r.magenta);
   recolourViewer(sh);
 }
@@ -128,8 +130,8 @@ void viewReport(Shell& sh, char letter) {
   drawShadow(sh, st.elementColours.shadow, 3, 3, 76, 21);
   pc.kit.window(4, 4, 76, 22);
   setColours(sh, r.white, r.magenta);
-  showPrompt(sh, report.startupFile ? report.path
-                                    : "Press a key for the next page, Esc to quit viewing.");
+  showPrompt(
+      sh, report.startupFile ? report.path : "Press a key for the next page, Esc to quit viewing.");
 
   const int lineCount = countLines(file);
   int topLine = 0;
@@ -172,7 +174,7 @@ void viewReport(Shell& sh, char letter) {
     }
   }
   file.close();
-  if (st.windowDepth > 2) closeWindows(sh, 1);
+  if (sh.tk.windowDepth > 2) closeWindows(sh, 1);
   pc.fileMode = st.defaultFileMode;
   showMouse(sh);
 }

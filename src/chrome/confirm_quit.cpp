@@ -1,7 +1,7 @@
 #include <string>
 
-#include "menu/main_menu.hpp"
-#include "menu/menu_texts.hpp"
+#include "chrome/menu_texts.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
 #include "ui/prompts.hpp"
@@ -59,12 +59,12 @@ void drawFarewell(Shell& sh) {
 void confirmQuit(Shell& sh) {
   auto& st = sh.st;
   if (!askYesNo(sh, "Confirm to Quit. (Y/N)?")) {
-    if (st.windowDepth > 0) closeWindows(sh, 1);
+    if (sh.tk.windowDepth > 0) closeWindows(sh, 1);
     return;
   }
   hideMouse(sh);
   hideTextCursor(sh);
-  closeWindows(sh, st.windowDepth);
+  closeWindows(sh, sh.tk.windowDepth);
   st.soundOn = false;
 
   wipeScreen(sh);

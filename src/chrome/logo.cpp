@@ -1,4 +1,4 @@
-#include "menu/logo.hpp"
+#include "chrome/logo.hpp"
 
 #include <string_view>
 

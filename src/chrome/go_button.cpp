@@ -1,4 +1,4 @@
-#include "menu/main_menu.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
 
@@ -9,7 +9,7 @@ namespace {
 void drawGoButton(Shell& sh) {
   const auto& roles = sh.tk.roles;
   drawFrame(sh, 32, 6, 40, 8, roles.lightGreen, roles.green);
-  writeAt(sh, 34, 7, sh.st.mousePresent ? " Go! " : "AltG!", roles.yellow, roles.green);
+  writeAt(sh, 34, 7, sh.tk.mousePresent ? " Go! " : "AltG!", roles.yellow, roles.green);
   drawShadow(sh, sh.st.elementColours.shadow, 33, 7, 38, 7);
 }
 

@@ -1,8 +1,8 @@
 #include <string_view>
 
-#include "menu/launcher.hpp"
-#include "menu/main_menu.hpp"
-#include "menu/menu_texts.hpp"
+#include "chrome/launcher.hpp"
+#include "chrome/menu_texts.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "ui/input.hpp"
 
 namespace qz {
@@ -16,8 +16,8 @@ void helpForContext(Shell& sh) {
     topic = "DIR-2";
   } else if (mouseInBox(sh, 60, 25, 80, 25)) {
     topic = "off-line";
-  } else if (st.selectedItem >= 1 && st.selectedItem <= 4) {
-    topic = menu::kItems[static_cast<std::size_t>(st.selectedItem - 1)].helpTopic;
+  } else if (isMenuBarItem(st.selectedItem)) {
+    topic = menu::itemText(st.selectedItem).helpTopic;
   }
   showHelp(sh, topic);
 }
