@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/shell.hpp"
-#include "core/startup.hpp"
 #include "host/host_choice.hpp"
 #include "host/host_options.hpp"
 #include "host/program_file_guard.hpp"
@@ -22,6 +21,7 @@
 #include "platform/cp437.hpp"
 #include "platform/machine.hpp"
 #include "platform/machine_config.hpp"
+#include "startup/startup.hpp"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/startup.hpp"
+#include "startup/startup.hpp"
 #include "selfcheck/program_file.hpp"
 #include "selfcheck/program_files.hpp"
 #include "selfcheck/self_check.hpp"

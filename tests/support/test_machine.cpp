@@ -170,7 +170,7 @@ RunResult TestMachine::run(const std::function<void(Shell&)>& body) {
   } catch (const ScriptExhausted&) {
     r.scriptExhausted = true;
   } catch (const EnterMainMenu& e) {
-    r.enteredMainMenu = e.startAction;
+    r.enteredMainMenu = static_cast<std::uint8_t>(e.startAction);
   }
   return r;
 }

@@ -73,11 +73,7 @@ TEST(ReportLines, AreWrappedWhereTheyReadWell) {
   }
 }
 
-TEST(ReportLines, ThousandsAreGroupedAndAmountsScaled) {
-  const std::pair<std::uint64_t, const char*> grouped[] = {
-      {0, "0"},        {12, "12"},        {999, "999"},
-      {1000, "1,000"}, {65536, "65,536"}, {1234567, "1,234,567"}};
-  for (const auto& [n, text] : grouped) EXPECT_EQ(groupThousands(n), text);
+TEST(ReportLines, AmountsAreScaled) {
   EXPECT_EQ(byteAmount(512), "512 bytes");
   EXPECT_EQ(byteAmount(8u << 20), "8.0 MB");
 }

@@ -128,20 +128,6 @@ std::uint32_t imageWordOffset(std::string_view header) {
   return paragraphs * 16 + 1;
 }
 
-ProgramRecord recordFromContent(std::string_view name, std::string_view content, std::uint16_t date,
-                                std::uint16_t time) {
-  ProgramRecord r;
-  r.name = std::string(name);
-  r.size = static_cast<std::uint32_t>(content.size());
-  r.date = date;
-  r.time = time;
-  r.digest = Sha256::of(content);
-  RecoveryCollector collector;
-  collector.feed(0, content.data(), content.size());
-  collector.finish(r);
-  return r;
-}
-
 std::uint16_t recordFromFile(platform::Dos& dos, std::string_view path,
                              const platform::DosFindEntry& entry, ProgramRecord& record) {
   record = ProgramRecord{};

@@ -45,9 +45,6 @@ bool looksLikeMz(std::string_view bytes);
 // Builds a record by reading the file once through the DOS services, in blocks.
 std::uint16_t recordFromFile(platform::Dos& dos, std::string_view path,
                              const platform::DosFindEntry& entry, ProgramRecord& record);
-// The same from content in memory.
-ProgramRecord recordFromContent(std::string_view name, std::string_view content, std::uint16_t date,
-                                std::uint16_t time);
 
 // The digest of a whole file read in blocks (and its size); DOS error code or 0.
 std::uint16_t digestOfFile(platform::Dos& dos, std::string_view path, Sha256Digest& digest,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/cp437.hpp"
+#include "tools/common/report_text.hpp"
 
 namespace qz::tools {
 
@@ -97,16 +98,6 @@ std::vector<std::string> wrapLine(std::string_view text, std::size_t width, std:
     first = false;
     if (text.empty()) return pieces;
   }
-}
-
-std::string groupThousands(std::uint64_t n) {
-  std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 std::string byteAmount(std::uint64_t bytes) {
@@ -206,7 +197,7 @@ void ToolScreen::drawProgress(const WorkProgress& work) {
                 static_cast<unsigned long long>(seconds / 60),
                 static_cast<unsigned long long>(seconds % 60));
   std::string counts =
-      "Files: " + groupThousands(work.files) + "   Data: " + byteAmount(work.bytes);
+      "Files: " + groupedNumber(work.files) + "   Data: " + byteAmount(work.bytes);
   if (elapsedMs > 0) {
     counts += "   Rate: " + byteAmount(work.bytes * 1000 / elapsedMs) + "/s";
   }

@@ -30,8 +30,6 @@ inline constexpr std::size_t kReportWidth = 75;
 std::vector<std::string> wrapLine(std::string_view text, std::size_t width = kReportWidth,
                                   std::size_t indent = 2);
 
-// "1,234,567".
-std::string groupThousands(std::uint64_t n);
 // "512 bytes", "12.3 KB", "4.0 MB", "1.2 GB" (1,024-based).
 std::string byteAmount(std::uint64_t bytes);
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/common/tool_screen.hpp"
+#include "tools/common/report_text.hpp"
 
 namespace qz::tools::morvelan {
 
@@ -94,10 +94,10 @@ std::string describeEntry(int number, const PartitionEntry& e) {
   out += e.active() ? "active, " : "";
   out += std::string("type ") + type + " (" + typeName(e.type) + "), ";
   if (e.sectorCount == 0)
-    return out + "starting at sector " + groupThousands(e.firstSector) + ", empty";
-  return out + "sectors " + groupThousands(e.firstSector) + " to " +
-         groupThousands(static_cast<std::uint64_t>(e.firstSector) + e.sectorCount - 1) + " (" +
-         groupThousands(e.sectorCount) + " sectors)";
+    return out + "starting at sector " + groupedNumber(e.firstSector) + ", empty";
+  return out + "sectors " + groupedNumber(e.firstSector) + " to " +
+         groupedNumber(static_cast<std::uint64_t>(e.firstSector) + e.sectorCount - 1) + " (" +
+         groupedNumber(e.sectorCount) + " sectors)";
 }
 
 ActivePartition findActivePartition(const Sector& mbr, std::uint64_t totalSectors) {
@@ -163,9 +163,9 @@ std::string describeRange(const ByteRange& r, bool masterBootRecord) {
 std::string describeIdentity(const DiskIdentity& id) {
   char drive[8];
   std::snprintf(drive, sizeof drive, "%02Xh", id.drive);
-  return std::string("hard disk ") + drive + ", " + groupThousands(id.cylinders) + " cylinders, " +
+  return std::string("hard disk ") + drive + ", " + groupedNumber(id.cylinders) + " cylinders, " +
          std::to_string(id.heads) + " heads, " + std::to_string(id.sectorsPerTrack) +
-         " sectors a track (" + groupThousands(id.totalSectors) + " sectors)";
+         " sectors a track (" + groupedNumber(id.totalSectors) + " sectors)";
 }
 
 std::string encodeRescue(const RescueRecord& r) {

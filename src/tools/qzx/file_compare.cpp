@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/dos_types.hpp"
+#include "tools/common/report_text.hpp"
 #include "tools/common/safe_write.hpp"
 #include "tools/common/tool_screen.hpp"
 
@@ -47,13 +48,13 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 std::string offsetText(std::uint32_t offset) {
-  return hexOffset(offset) + " (" + groupThousands(offset) + ")";
+  return hexOffset(offset) + " (" + groupedNumber(offset) + ")";
 }
 
 std::string stateText(const FileFacts& f) {
   switch (f.state) {
     case FileState::Ok:
-      return f.path + ", " + groupThousands(f.size) + (f.size == 1 ? " byte" : " bytes");
+      return f.path + ", " + groupedNumber(f.size) + (f.size == 1 ? " byte" : " bytes");
     case FileState::Empty:
       return f.path + ", empty (0 bytes)";
     case FileState::NoName:
@@ -238,30 +239,30 @@ std::vector<std::string> comparisonLines(const Comparison& c, bool forReport) {
   out.push_back("Result: the files differ.");
 
   if (c.first.size == c.second.size) {
-    out.push_back("Size: both files have " + groupThousands(c.first.size) + " bytes.");
+    out.push_back("Size: both files have " + groupedNumber(c.first.size) + " bytes.");
   } else {
     const bool firstLarger = c.first.size > c.second.size;
     const std::uint32_t delta =
         firstLarger ? c.first.size - c.second.size : c.second.size - c.first.size;
-    out.push_back("Size: the first file is " + groupThousands(delta) +
+    out.push_back("Size: the first file is " + groupedNumber(delta) +
                   (delta == 1 ? " byte " : " bytes ") + (firstLarger ? "larger" : "smaller") +
                   " than the second.");
   }
   if (c.comparedBytes > 0) {
     if (c.differingBytes == 0) {
-      out.push_back("The first " + groupThousands(c.comparedBytes) +
+      out.push_back("The first " + groupedNumber(c.comparedBytes) +
                     " bytes (the length of the shorter file) are the same in both.");
     } else {
-      out.push_back(groupThousands(c.differingBytes) + " of the " +
+      out.push_back(groupedNumber(c.differingBytes) + " of the " +
                     (c.first.size == c.second.size ? std::string() : std::string("first ")) +
-                    groupThousands(c.comparedBytes) + " bytes differ. First differences:");
+                    groupedNumber(c.comparedBytes) + " bytes differ. First differences:");
       out.push_back("  " + padded("Offset", 24) + padded("First file", 14) + "Second file");
       for (const ByteDifference& d : c.differences) {
         out.push_back("  " + padded(offsetText(d.offset), 24) + padded(byteText(d.first), 14) +
                       byteText(d.second));
       }
       if (c.differingBytes > c.differences.size()) {
-        out.push_back("  ... and " + groupThousands(c.differingBytes - c.differences.size()) +
+        out.push_back("  ... and " + groupedNumber(c.differingBytes - c.differences.size()) +
                       " more.");
       }
     }
@@ -272,7 +273,7 @@ std::vector<std::string> comparisonLines(const Comparison& c, bool forReport) {
     const std::string sample = s.sampleIsSecond ? "second" : "first";
     const std::string other = s.sampleIsSecond ? "first" : "second";
     const std::string what = "Sample search: the " + sample + " file (" +
-                             groupThousands(s.sampleSize) +
+                             groupedNumber(s.sampleSize) +
                              (s.sampleSize == 1 ? " byte)" : " bytes)");
     if (s.tooLarge) {
       out.push_back(what + " is too large to be searched for.");
@@ -280,7 +281,7 @@ std::vector<std::string> comparisonLines(const Comparison& c, bool forReport) {
       out.push_back(what + " does not occur in the " + other + ".");
     } else {
       out.push_back(what + " occurs " +
-                    (s.count == 1 ? std::string("once") : groupThousands(s.count) + " times") +
+                    (s.count == 1 ? std::string("once") : groupedNumber(s.count) + " times") +
                     " in the " + other + ", at:");
       const std::size_t limit =
           forReport ? s.offsets.size() : std::min(s.offsets.size(), kShownOffsets);
@@ -294,7 +295,7 @@ std::vector<std::string> comparisonLines(const Comparison& c, bool forReport) {
         }
       }
       if (s.count > limit) {
-        out.push_back("  ... and " + groupThousands(s.count - limit) + " more" +
+        out.push_back("  ... and " + groupedNumber(s.count - limit) + " more" +
                       (forReport || limit == s.offsets.size() ? "." : " (listed in the report)."));
       }
     }
