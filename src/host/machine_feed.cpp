@@ -126,14 +126,18 @@ bool MachineFeed::buttonChange(const Event& e) const {
   return e.report.kind == input::MouseReport::Press || e.report.kind == input::MouseReport::Release;
 }
 
-void MachineFeed::deliverQueued(bool buttonChangeAllowed) {
+void MachineFeed::deliverQueued(bool waiting) {
+  if (waiting) changeSinceWait_ = false;
   while (!queued_.empty()) {
     const bool change = !inChild_ && buttonChange(queued_.front());
-    if (change && !buttonChangeAllowed) return;
+    if (change && changeSinceWait_) return;
     const Event e = queued_.front();
     queued_.pop_front();
     deliver(e);
-    if (change) return;
+    if (change) {
+      changeSinceWait_ = true;
+      return;
+    }
   }
 }
 
@@ -230,16 +234,16 @@ void MachineFeed::deliverToChild(const Event& e) {
   }
 }
 
-void MachineFeed::service(int timeoutMs, Wait why, bool buttonChangeAllowed) {
+void MachineFeed::service(int timeoutMs, Wait why, bool waiting) {
   if (!queued_.empty()) {
-    // Input already read waits for its turn: a button change only while the program waits
-    // or time passes, never in a mere poll, so a press is always seen before its release.
-    deliverQueued(buttonChangeAllowed);
+    // Input already read waits for its turn: one button change between two waits of the
+    // program, so a press is always seen before its release.
+    deliverQueued(waiting);
     front_.pollEvents(*this);
     return;
   }
   front_.waitEvents(std::max(timeoutMs, 0), why, *this);
-  deliverQueued(buttonChangeAllowed);
+  deliverQueued(waiting);
 }
 
 // --- Frames ------------------------------------------------------------------------------

@@ -2,9 +2,9 @@
 // The virtual PC's host for any front end: the machine's clock, its waits (idle, delay,
 // poll), its child programs, and the user's raw input handed to the BIOS keyboard buffer
 // and the mouse driver by the same rules whatever supplied it:
-//  - input is handed over in order, and at most one mouse button change at a time, only
-//    while the program waits or time passes (never in a mere poll), so that a program that
-//    polls the buttons sees every press before its release;
+//  - input is handed over in order, with at most one mouse button change between two
+//    waits of the program (idle or delay; a poll is no wait), so that a program that polls
+//    the buttons sees every press before its release;
 //  - mouse cells are the driver's pixels (8 x 8 a cell); events outside the screen are
 //    ignored (a release there still releases);
 //  - a key the full keyboard buffer cannot take makes the machine beep, as the BIOS does;
@@ -95,16 +95,18 @@ class MachineFeed final : public platform::HostPort, public InputSink {
 
   void enqueue(const Event& e);
   bool buttonChange(const Event& e) const;
-  // Hands queued input to the machine up to and including the next button change.
-  void deliverQueued(bool buttonChangeAllowed);
+  // Hands queued input to the machine up to and including the next button change, if the
+  // program has waited (waiting: it waits now) since the last one.
+  void deliverQueued(bool waiting);
   void deliver(const Event& e);
   void deliverToMachine(const Event& e);
   void deliverToChild(const Event& e);
   void setButtons(std::uint16_t held);
   void childMouse(input::MouseReport::Kind kind, int button);
   bool insideScreen(int col, int row) const;
-  // Waits up to timeoutMs for input (unless some is queued) and hands it over.
-  void service(int timeoutMs, Wait why, bool buttonChangeAllowed = true);
+  // Waits up to timeoutMs for input (unless some is queued) and hands it over; waiting:
+  // the program waits (idle or delay), not a mere poll.
+  void service(int timeoutMs, Wait why, bool waiting = true);
   bool frameMaybeDirty() const;
   int msToNextFrame() const;
   void renderIfDue();
@@ -118,6 +120,7 @@ class MachineFeed final : public platform::HostPort, public InputSink {
   std::uint16_t childButtons_ = 0;   // buttons held as the child last heard of them
   int childCol_ = 0, childRow_ = 0;  // the cell the child last heard the pointer at
   std::deque<Event> queued_;
+  bool changeSinceWait_ = false;  // a button change was handed over since the last wait
   std::uint64_t delivered_ = 0;
   Shown shown_;
   std::uint64_t nextFrameMs_ = 0;

@@ -85,9 +85,9 @@ class MachineFeedTest : public ::testing::Test {
   std::unique_ptr<platform::Machine> pc;
 };
 
-// A press and its release read together: the program sees the press first, a mere poll
-// hands over no button change, the next wait hands over the release, and the key typed
-// after them comes after them.
+// A press and its release read together: the program sees the press first, a poll after it
+// hands over no further button change, the next wait hands over the release, and the key
+// typed after them comes after them.
 TEST_F(MachineFeedTest, APressIsSeenBeforeItsRelease) {
   front.batches.push_back([](InputSink& s) {
     s.mouse({MouseReport::Press, 0, 9, 4});
@@ -106,6 +106,22 @@ TEST_F(MachineFeedTest, APressIsSeenBeforeItsRelease) {
   EXPECT_FALSE(pc->keyboard.pending());
   feed.poll();  // what follows a button change waits for the next look, a poll included
   EXPECT_EQ(pc->keyboard.peek(), 0x1E61);
+}
+
+// One button change between two waits: a program that only polls gets the press at once
+// and the release only after it has waited.
+TEST_F(MachineFeedTest, APollingProgramGetsOneButtonChangeUntilItWaits) {
+  front.batches.push_back([](InputSink& s) {
+    s.mouseButtons(1);
+    s.mouseButtons(0);
+  });
+  feed.poll();
+  EXPECT_EQ(pc->mouse.buttons(), 1);
+  feed.poll();
+  feed.poll();
+  EXPECT_EQ(pc->mouse.buttons(), 1);
+  feed.delay(1);
+  EXPECT_EQ(pc->mouse.buttons(), 0);
 }
 
 // Cells and pixels, buttons as the driver counts them (0 left, 1 right, 2 centre).
