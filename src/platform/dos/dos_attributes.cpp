@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/dos/dos_fd.hpp"
 #include "platform/dos_types.hpp"
 
 namespace qz::platform {
@@ -26,6 +27,11 @@ bool refusesXattr(int err) {
   return err == ENOTSUP || err == EOPNOTSUPP || err == EPERM || err == EACCES;
 }
 
+// The whole file system has none (as opposed to this one entry refusing them).
+bool fileSystemRefuses(int err) {
+  return err == ENOTSUP || err == EOPNOTSUPP;
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> parseDosAttrib(std::string_view value) {
@@ -43,8 +49,8 @@ std::optional<std::uint8_t> parseDosAttrib(std::string_view value) {
   return static_cast<std::uint8_t>(v & 0xFF);
 }
 
-std::uint8_t DosAttributeStore::read(const std::string& hostPath, const struct stat& st,
-                                     bool followLink) {
+std::uint8_t DosAttributeStore::fromStored(const struct stat& st, const char* path,
+                                           bool followLast) {
   const bool dir = S_ISDIR(st.st_mode);
   std::uint8_t attr = dir ? dos_attr::kDirectory : dos_attr::kArchive;
   if ((st.st_mode & S_IWUSR) == 0) attr |= dos_attr::kReadOnly;
@@ -52,32 +58,56 @@ std::uint8_t DosAttributeStore::read(const std::string& hostPath, const struct s
   std::optional<std::uint8_t> stored;
   if (auto it = memory_.find({st.st_dev, st.st_ino}); it != memory_.end()) {
     stored = it->second;
-  } else {
+  } else if (*path && !refusing_.count(st.st_dev)) {
     char buf[64];
-    const ssize_t n = followLink ? getxattr(hostPath.c_str(), kXattrName, buf, sizeof buf)
-                                 : lgetxattr(hostPath.c_str(), kXattrName, buf, sizeof buf);
-    if (n > 0) stored = parseDosAttrib(std::string_view(buf, static_cast<std::size_t>(n)));
+    const ssize_t n = followLast ? getxattr(path, kXattrName, buf, sizeof buf)
+                                 : lgetxattr(path, kXattrName, buf, sizeof buf);
+    if (n > 0) {
+      stored = parseDosAttrib(std::string_view(buf, static_cast<std::size_t>(n)));
+    } else if (n < 0 && fileSystemRefuses(errno)) {
+      refusing_.insert(st.st_dev);
+    }
   }
   if (stored) attr = static_cast<std::uint8_t>((attr & ~kStoredBits) | (*stored & kStoredBits));
   return attr;
 }
 
-int DosAttributeStore::writeStored(const std::string& hostPath, const struct stat& st,
-                                   std::uint8_t attr, bool followLink) {
+std::uint8_t DosAttributeStore::readAt(int dirFd, std::string_view name, const struct stat& st) {
+  return fromStored(st, FdPath(dirFd, name).c_str(), false);
+}
+
+std::uint8_t DosAttributeStore::readFd(int fd, const struct stat& st) {
+  return fromStored(st, FdPath(fd).c_str(), true);
+}
+
+int DosAttributeStore::store(const struct stat& st, const char* path, bool followLast,
+                             std::uint8_t attr) {
   const auto bits = static_cast<std::uint8_t>(attr & kStoredBits);
-  char text[8];
-  const int len = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
-  const int rc =
-      followLink ? setxattr(hostPath.c_str(), kXattrName, text, static_cast<std::size_t>(len), 0)
-                 : lsetxattr(hostPath.c_str(), kXattrName, text, static_cast<std::size_t>(len), 0);
-  if (rc == 0) {
-    memory_.erase({st.st_dev, st.st_ino});
-    return 0;
+  int err = ENOTSUP;
+  if (*path && !refusing_.count(st.st_dev)) {
+    char text[8];
+    const int len = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
+    const int rc = followLast ? setxattr(path, kXattrName, text, static_cast<std::size_t>(len), 0)
+                              : lsetxattr(path, kXattrName, text, static_cast<std::size_t>(len), 0);
+    if (rc == 0) {
+      memory_.erase({st.st_dev, st.st_ino});
+      return 0;
+    }
+    err = errno;
+    if (fileSystemRefuses(err)) refusing_.insert(st.st_dev);
   }
-  const int err = errno;
   if (!refusesXattr(err)) return err;
   memory_[{st.st_dev, st.st_ino}] = bits;
   return 0;
+}
+
+int DosAttributeStore::writeAt(int dirFd, std::string_view name, const struct stat& st,
+                               std::uint8_t attr) {
+  return store(st, FdPath(dirFd, name).c_str(), false, attr);
+}
+
+int DosAttributeStore::writeFd(int fd, const struct stat& st, std::uint8_t attr) {
+  return store(st, FdPath(fd).c_str(), true, attr);
 }
 
 void DosAttributeStore::forget(const struct stat& st) {

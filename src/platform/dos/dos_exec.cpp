@@ -24,7 +24,7 @@ ChildResult Dos::exec(std::string_view dosPath, std::string_view commandTail) {
   std::uint16_t err = m.locate(dosPath, false, t);
   if (!err && (t.isRoot() || t.path.folderOnly)) err = dos_error::kPathNotFound;
   if (!err && !t.entry) err = dos_error::kFileNotFound;
-  if (!err && t.entry->isDir) err = dos_error::kAccessDenied;
+  if (!err && t.entry->isDir()) err = dos_error::kAccessDenied;
   if (err) {
     result.dosError = m.fail(err);
     return result;
