@@ -38,7 +38,7 @@ AliasStem aliasStemOf(std::string_view hostName) {
   const auto dot = s.rfind('.');
   AliasStem stem;
   stem.base = aliasPart(s.substr(0, dot), 8);
-  if (stem.base.empty()) stem.base = "_";
+  if (stem.base.empty()) stem.base.push_back('_');
   stem.ext = dot == std::string_view::npos ? std::string() : aliasPart(s.substr(dot + 1), 3);
   return stem;
 }

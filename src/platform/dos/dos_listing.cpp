@@ -325,8 +325,18 @@ void ListingCache::clear() {
 }
 
 void ListingCache::trim() {
-  // The listing used last always stays, however big.
-  while (bytes_ > budget_ && nodes_.size() > 1) drop(uses_.back());
+  // The listing used last always stays, however big, and so do listings that a search
+  // still reads: dropping them would free nothing, and the walk comes back to them.
+  auto it = uses_.end();
+  while (bytes_ > budget_ && it != uses_.begin()) {
+    --it;
+    if (it == uses_.begin()) break;
+    const auto node = nodes_.find(*it);
+    if (node->second.listing.use_count() > 1) continue;
+    const FolderKey key = *it;
+    it = std::next(it);
+    drop(key);
+  }
 }
 
 }  // namespace qz::platform
