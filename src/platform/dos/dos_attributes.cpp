@@ -1,9 +1,14 @@
 #include "platform/dos/dos_attributes.hpp"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/dos/dos_fd.hpp"
 #include "platform/dos_types.hpp"
@@ -32,6 +37,51 @@ bool fileSystemRefuses(int err) {
   return err == ENOTSUP || err == EOPNOTSUPP;
 }
 
+// getxattrat and setxattrat (Linux 6.13): the entry named by a folder descriptor and a name,
+// without going through a /proc name. Older kernels answer ENOSYS, and the /proc name is
+// used from then on. An entry's own descriptor may be an O_PATH one, which these calls
+// refuse: it always goes through its /proc name.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr long kSetxattrat = 463;
+constexpr long kGetxattrat = 464;
+bool haveXattrat = true;
+#else
+constexpr long kSetxattrat = -1;
+constexpr long kGetxattrat = -1;
+bool haveXattrat = false;
+#endif
+
+struct XattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+
+// The value of the attribute: its length, or -1 with errno set.
+ssize_t getAt(int dirFd, const char* name, int atFlags, char* buf, std::size_t size,
+              const char* fallbackPath, bool followLast) {
+  if (haveXattrat && *name) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(buf), static_cast<std::uint32_t>(size), 0};
+    const long n = ::syscall(kGetxattrat, dirFd, name, atFlags, kXattrName, &args, sizeof args);
+    if (n >= 0 || errno != ENOSYS) return n;
+    haveXattrat = false;
+  }
+  return followLast ? getxattr(fallbackPath, kXattrName, buf, size)
+                    : lgetxattr(fallbackPath, kXattrName, buf, size);
+}
+
+int setAt(int dirFd, const char* name, int atFlags, const char* text, std::size_t len,
+          const char* fallbackPath, bool followLast) {
+  if (haveXattrat && *name) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(text), static_cast<std::uint32_t>(len), 0};
+    const long rc = ::syscall(kSetxattrat, dirFd, name, atFlags, kXattrName, &args, sizeof args);
+    if (rc == 0 || errno != ENOSYS) return static_cast<int>(rc);
+    haveXattrat = false;
+  }
+  return followLast ? setxattr(fallbackPath, kXattrName, text, len, 0)
+                    : lsetxattr(fallbackPath, kXattrName, text, len, 0);
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> parseDosAttrib(std::string_view value) {
@@ -49,7 +99,7 @@ std::optional<std::uint8_t> parseDosAttrib(std::string_view value) {
   return static_cast<std::uint8_t>(v & 0xFF);
 }
 
-std::uint8_t DosAttributeStore::fromStored(const struct stat& st, const char* path,
+std::uint8_t DosAttributeStore::fromStored(const struct stat& st, int dirFd, const char* name,
                                            bool followLast) {
   const bool dir = S_ISDIR(st.st_mode);
   std::uint8_t attr = dir ? dos_attr::kDirectory : dos_attr::kArchive;
@@ -58,10 +108,11 @@ std::uint8_t DosAttributeStore::fromStored(const struct stat& st, const char* pa
   std::optional<std::uint8_t> stored;
   if (auto it = memory_.find({st.st_dev, st.st_ino}); it != memory_.end()) {
     stored = it->second;
-  } else if (*path && !refusing_.count(st.st_dev)) {
+  } else if (!refusing_.count(st.st_dev)) {
     char buf[64];
-    const ssize_t n = followLast ? getxattr(path, kXattrName, buf, sizeof buf)
-                                 : lgetxattr(path, kXattrName, buf, sizeof buf);
+    const FdPath path = *name ? FdPath(dirFd, name) : FdPath(dirFd);
+    const ssize_t n = getAt(dirFd, name, followLast ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW, buf,
+                            sizeof buf, path.c_str(), followLast);
     if (n > 0) {
       stored = parseDosAttrib(std::string_view(buf, static_cast<std::size_t>(n)));
     } else if (n < 0 && fileSystemRefuses(errno)) {
@@ -73,22 +124,23 @@ std::uint8_t DosAttributeStore::fromStored(const struct stat& st, const char* pa
 }
 
 std::uint8_t DosAttributeStore::readAt(int dirFd, std::string_view name, const struct stat& st) {
-  return fromStored(st, FdPath(dirFd, name).c_str(), false);
+  return fromStored(st, dirFd, std::string(name).c_str(), false);
 }
 
 std::uint8_t DosAttributeStore::readFd(int fd, const struct stat& st) {
-  return fromStored(st, FdPath(fd).c_str(), true);
+  return fromStored(st, fd, "", true);
 }
 
-int DosAttributeStore::store(const struct stat& st, const char* path, bool followLast,
+int DosAttributeStore::store(const struct stat& st, int dirFd, const char* name, bool followLast,
                              std::uint8_t attr) {
   const auto bits = static_cast<std::uint8_t>(attr & kStoredBits);
   int err = ENOTSUP;
-  if (*path && !refusing_.count(st.st_dev)) {
+  if (!refusing_.count(st.st_dev)) {
     char text[8];
     const int len = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
-    const int rc = followLast ? setxattr(path, kXattrName, text, static_cast<std::size_t>(len), 0)
-                              : lsetxattr(path, kXattrName, text, static_cast<std::size_t>(len), 0);
+    const FdPath path = *name ? FdPath(dirFd, name) : FdPath(dirFd);
+    const int rc = setAt(dirFd, name, followLast ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW, text,
+                         static_cast<std::size_t>(len), path.c_str(), followLast);
     if (rc == 0) {
       memory_.erase({st.st_dev, st.st_ino});
       return 0;
@@ -103,11 +155,11 @@ int DosAttributeStore::store(const struct stat& st, const char* path, bool follo
 
 int DosAttributeStore::writeAt(int dirFd, std::string_view name, const struct stat& st,
                                std::uint8_t attr) {
-  return store(st, FdPath(dirFd, name).c_str(), false, attr);
+  return store(st, dirFd, std::string(name).c_str(), false, attr);
 }
 
 int DosAttributeStore::writeFd(int fd, const struct stat& st, std::uint8_t attr) {
-  return store(st, FdPath(fd).c_str(), true, attr);
+  return store(st, fd, "", true, attr);
 }
 
 void DosAttributeStore::forget(const struct stat& st) {

@@ -36,8 +36,10 @@ class DosAttributeStore {
   void forget(const struct stat& st);
 
  private:
-  std::uint8_t fromStored(const struct stat& st, const char* path, bool followLast);
-  int store(const struct stat& st, const char* path, bool followLast, std::uint8_t attr);
+  // The entry is name in the folder dirFd (never through a link), or dirFd itself when
+  // name is empty (followLast then reads through the descriptor's magic link).
+  std::uint8_t fromStored(const struct stat& st, int dirFd, const char* name, bool followLast);
+  int store(const struct stat& st, int dirFd, const char* name, bool followLast, std::uint8_t attr);
 
   using Key = std::pair<dev_t, ino_t>;
   std::map<Key, std::uint8_t> memory_;

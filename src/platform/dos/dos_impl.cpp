@@ -116,16 +116,16 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
   const auto& parts = path.components;
   const std::size_t folders = parts.empty() ? 1 : parts.size();  // root included
   auto& chain = d.followed;
-  UniqueFd root(::open(d.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!root.valid()) {
+  const long long now = monotonicNs();
+  const int rootFd = rootOf(d, now, checkAll);
+  if (rootFd < 0) {
     chain.clear();
     return dos_error::kNotReady;
   }
-  const long long now = monotonicNs();
   std::vector<FollowedFolder> way;
   way.reserve(folders);
   UniqueFd owned;  // the folder reached, when below the root
-  int fd = root.get();
+  int fd = rootFd;
   struct stat st {};
   std::shared_ptr<FolderListing> listing;
   std::string hostFolder = d.root;
@@ -154,12 +154,12 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
       wantIno = e->ino;
     }
     if (known) {
-      owned.reset(openBeneath(root.get(), relative));
+      owned.reset(openBeneath(rootFd, relative));
       if (!owned.valid() && errno == ENOSYS) haveOpenat2 = false;
       if (owned.valid() && ::fstat(owned.get(), &st) == 0 && st.st_dev == wantDev &&
           st.st_ino == wantIno) {
         fd = owned.get();
-        listing = listingOf(d, fd, st, root.get(), now, err);
+        listing = listingOf(d, fd, st, rootFd, now, err);
         if (!listing) return dos_error::kPathNotFound;
         FollowedFolder last;
         last.name = parts[folders - 2];
@@ -191,7 +191,7 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
       chain.clear();
       return dos_error::kNotReady;
     }
-    listing = listingOf(d, fd, st, root.get(), now, err);
+    listing = listingOf(d, fd, st, rootFd, now, err);
     if (!listing) {
       chain.clear();
       return dos_error::kNotReady;
@@ -216,7 +216,7 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
         return dos_error::kPathNotFound;
       }
       const bool link = e->viaLink();
-      listing = listingOf(d, next.get(), nextSt, root.get(), now, err);
+      listing = listingOf(d, next.get(), nextSt, rootFd, now, err);
       if (!listing) {
         chain = std::move(way);
         return dos_error::kPathNotFound;
@@ -239,7 +239,8 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
   out.drive = &d;
   out.path = path;
   out.folderHost = std::move(hostFolder);
-  out.folderFd = owned.valid() ? std::move(owned) : std::move(root);
+  out.folderFd = owned.valid() ? std::move(owned) : d.rootFd.duplicate();
+  if (!out.folderFd.valid()) return dos_error::kNotReady;
   out.key = FolderKey{d.letter, st.st_dev, st.st_ino};
   out.folder = std::move(listing);
   out.entry = nullptr;
@@ -249,6 +250,30 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
     if (!pattern) out.entry = out.folder->find(lastName);
   }
   return dos_error::kNone;
+}
+
+int Dos::Impl::rootOf(DosDrive& d, long long now, bool check) {
+  if (d.rootFd.valid() && !check && !d.config.floppy &&
+      now - d.rootCheckedAtNs < kTrustedListingNs) {
+    return d.rootFd.get();
+  }
+  struct stat st {};
+  if (::stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    d.rootFd.reset();
+    return -1;
+  }
+  if (!d.rootFd.valid() || st.st_dev != d.rootDev || st.st_ino != d.rootIno) {
+    d.rootFd.reset(::open(d.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat opened {};
+    if (!d.rootFd.valid() || ::fstat(d.rootFd.get(), &opened) != 0) {
+      d.rootFd.reset();
+      return -1;
+    }
+    d.rootDev = opened.st_dev;
+    d.rootIno = opened.st_ino;
+  }
+  d.rootCheckedAtNs = now;
+  return d.rootFd.get();
 }
 
 UniqueFd Dos::Impl::entryPath(const DosTarget& t, struct stat& st, int& err) {

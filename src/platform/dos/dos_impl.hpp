@@ -52,6 +52,11 @@ struct DosDrive {
   // The folders of the path followed last, root first: the next path on the same way
   // takes their names from the cache without reading the folders again.
   std::vector<FollowedFolder> followed;
+  // The root folder, open, and when it was last checked to be the folder at root.
+  UniqueFd rootFd;
+  dev_t rootDev = 0;
+  ino_t rootIno = 0;
+  long long rootCheckedAtNs = 0;
 };
 
 // Where a DOS path leads on the host. Every folder on the way exists; the last component
@@ -152,6 +157,9 @@ struct Dos::Impl {
 
  private:
   std::uint16_t follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out);
+  // The drive's root folder (-1 when absent): checked against the host path at least every
+  // half second, and on every call for floppy drives and on a check of the whole way.
+  int rootOf(DosDrive& d, long long now, bool check);
 };
 
 }  // namespace qz::platform
