@@ -65,7 +65,7 @@ std::uint16_t Dos::findFirst(std::string_view pattern, std::uint8_t attrMask, Do
   // folder is searched for an empty name, which nothing matches.
   if (p.folderOnly || p.components.empty()) p.components.emplace_back();
   DosTarget t;
-  if (const auto err = m.locate(p, t)) return m.fail(err);
+  if (const auto err = m.locate(p, t, false)) return m.fail(err);
   // These drives carry no volume label, so a search for the label alone finds nothing.
   if (attrMask == dos_attr::kVolume) return m.fail(dos_error::kNoMoreFiles);
 

@@ -61,7 +61,7 @@ std::optional<std::string> Dos::dosPathOfHost(const fs::path& hostPath) {
   for (const auto& part : fs::path(real.substr(bestRoot.size())).relative_path()) {
     way.components.emplace_back();  // the folder itself, searched for no name
     DosTarget t;
-    const bool found = m.locate(way, t) == 0;
+    const bool found = m.locate(way, t, false) == 0;
     way.components.pop_back();
     const HostEntry* e = found ? t.folder->findHostName(part.string()) : nullptr;
     if (!e) return std::nullopt;
@@ -75,7 +75,7 @@ void Dos::setCurrentFromHost(const fs::path& hostDir) {
   if (const auto dos = dosPathOfHost(hostDir)) {
     const DosPath p = m.parse(*dos, false);
     DosTarget t;
-    if (m.locate(p, t) == 0 && (t.isRoot() || (t.entry && t.entry->isDir())) &&
+    if (m.locate(p, t, false) == 0 && (t.isRoot() || (t.entry && t.entry->isDir())) &&
         dosDirTextLength(p.components, p.components.size()) <= kMaxDosDirText) {
       t.drive->cwd = p.components;
       m.current = p.drive;

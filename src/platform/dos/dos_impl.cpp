@@ -80,19 +80,20 @@ std::string Dos::Impl::currentDirText(char letter) const {
   return d ? formatDosPath(letter, d->cwd) : std::string{letter, ':', '\\'};
 }
 
-std::uint16_t Dos::Impl::locate(const DosPath& path, DosTarget& out) {
+std::uint16_t Dos::Impl::locate(const DosPath& path, DosTarget& out, bool withFd) {
   if (path.error) return path.error;
   DosDrive* d = drive(path.drive);
   if (!d) return dos_error::kInvalidDrive;
   // First try: the names of the folders on the way may come from listings checked within
   // the last half second; the folder that holds the last component is checked now. Any
   // failure sends the call down the way again, one folder at a time, each one checked.
-  if (follow(*d, path, false, out) == dos_error::kNone) return dos_error::kNone;
-  return follow(*d, path, true, out);
+  if (follow(*d, path, false, withFd, out) == dos_error::kNone) return dos_error::kNone;
+  return follow(*d, path, true, withFd, out);
 }
 
-std::uint16_t Dos::Impl::locate(std::string_view text, bool wildcards, DosTarget& out) {
-  return locate(parse(text, wildcards), out);
+std::uint16_t Dos::Impl::locate(std::string_view text, bool wildcards, DosTarget& out,
+                                bool withFd) {
+  return locate(parse(text, wildcards), out, withFd);
 }
 
 std::shared_ptr<FolderListing> Dos::Impl::listingOf(DosDrive& d, int fd, const struct stat& st,
@@ -112,7 +113,8 @@ std::shared_ptr<FolderListing> Dos::Impl::listingOf(DosDrive& d, int fd, const s
   return fresh;
 }
 
-std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out) {
+std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll, bool withFd,
+                                DosTarget& out) {
   const auto& parts = path.components;
   const std::size_t folders = parts.empty() ? 1 : parts.size();  // root included
   auto& chain = d.followed;
@@ -153,7 +155,30 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
       wantDev = e->dev;
       wantIno = e->ino;
     }
-    if (known) {
+    if (known && !withFd) {
+      // Only the listing is wanted: a stat tells whether the cached one is still the
+      // folder's (a folder reached through a swapped link has another identity, and a
+      // folder the cache knows was read through a checked descriptor).
+      struct stat seen {};
+      std::shared_ptr<FolderListing> cached;
+      if (::fstatat(rootFd, relative.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(seen.st_mode) && seen.st_dev == wantDev && seen.st_ino == wantIno) {
+        cached = listings.find(FolderKey{d.letter, seen.st_dev, seen.st_ino});
+      }
+      if (cached && !cached->racy && sameTime(cached->mtime, seen.st_mtim)) {
+        st = seen;
+        listing = std::move(cached);
+        listings.setChecked(FolderKey{d.letter, st.st_dev, st.st_ino}, now);
+        FollowedFolder last;
+        last.name = parts[folders - 2];
+        last.key = FolderKey{d.letter, st.st_dev, st.st_ino};
+        last.checkedAtNs = now;
+        way.push_back(std::move(last));
+        hostFolder += "/" + relative;
+        reached = true;
+      }
+    }
+    if (known && !reached) {
       owned.reset(openBeneath(rootFd, relative));
       if (!owned.valid() && errno == ENOSYS) haveOpenat2 = false;
       if (owned.valid() && ::fstat(owned.get(), &st) == 0 && st.st_dev == wantDev &&
@@ -163,8 +188,6 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
         if (!listing) return dos_error::kPathNotFound;
         FollowedFolder last;
         last.name = parts[folders - 2];
-        const auto slash = relative.rfind('/');
-        last.hostName = slash == std::string::npos ? relative : relative.substr(slash + 1);
         last.key = FolderKey{d.letter, st.st_dev, st.st_ino};
         last.checkedAtNs = now;
         way.push_back(std::move(last));
@@ -227,7 +250,6 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
       hostFolder += "/" + hostName;
       FollowedFolder step;
       step.name = parts[i - 1];
-      step.hostName = hostName;
       step.key = FolderKey{d.letter, st.st_dev, st.st_ino};
       step.viaLink = link;
       step.checkedAtNs = now;
@@ -239,8 +261,12 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
   out.drive = &d;
   out.path = path;
   out.folderHost = std::move(hostFolder);
-  out.folderFd = owned.valid() ? std::move(owned) : d.rootFd.duplicate();
-  if (!out.folderFd.valid()) return dos_error::kNotReady;
+  if (owned.valid()) {
+    out.folderFd = std::move(owned);
+  } else if (withFd && fd == rootFd) {
+    out.folderFd = d.rootFd.duplicate();
+    if (!out.folderFd.valid()) return dos_error::kNotReady;
+  }
   out.key = FolderKey{d.letter, st.st_dev, st.st_ino};
   out.folder = std::move(listing);
   out.entry = nullptr;
@@ -332,7 +358,7 @@ bool Dos::Impl::holdsCurrentDirectory(const std::string& hostFolder) {
     p.drive = static_cast<char>('A' + i);
     p.components = drives[i]->cwd;
     DosTarget t;
-    if (locate(p, t) != 0) continue;
+    if (locate(p, t, false) != 0) continue;
     const std::string cwdHost = t.isRoot() ? t.folderHost : t.entry ? t.entryHostPath() : "";
     if (!cwdHost.empty() && isInsideFolder(cwdHost, hostFolder)) return true;
   }

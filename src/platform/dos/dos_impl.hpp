@@ -33,8 +33,7 @@ inline constexpr std::size_t kListingBudgetBytes = 1u << 20;
 
 // One folder of the way last followed on a drive.
 struct FollowedFolder {
-  std::string name;      // its DOS name (empty for the root)
-  std::string hostName;  // its host name in the folder above (empty for the root)
+  std::string name;  // its DOS name (empty for the root)
   FolderKey key;
   bool viaLink = false;
   long long checkedAtNs = 0;  // when its listing was last checked against the host
@@ -113,10 +112,12 @@ struct Dos::Impl {
   std::string currentDirText(char letter) const;
 
   // Follows a parsed path to the host. Errors: 21 when the drive's folder is absent, 3 when a
-  // folder on the way is missing.
-  std::uint16_t locate(const DosPath& path, DosTarget& out);
+  // folder on the way is missing. A call that only reads the listing asks for no folder
+  // descriptor (the target's folderFd stays invalid): the folder's identity is then checked
+  // with one stat, and the folder is only opened when its listing has to be read.
+  std::uint16_t locate(const DosPath& path, DosTarget& out, bool withFd = true);
   // Parses and follows (errors of both, wildcards allowed in the last component if asked).
-  std::uint16_t locate(std::string_view text, bool wildcards, DosTarget& out);
+  std::uint16_t locate(std::string_view text, bool wildcards, DosTarget& out, bool withFd = true);
 
   // The listing of the folder fd stands for (st: its stat), from the cache while current.
   std::shared_ptr<FolderListing> listingOf(DosDrive& d, int fd, const struct stat& st, int rootFd,
@@ -156,7 +157,8 @@ struct Dos::Impl {
   void forgetStoredBytes();
 
  private:
-  std::uint16_t follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out);
+  std::uint16_t follow(DosDrive& d, const DosPath& path, bool checkAll, bool withFd,
+                       DosTarget& out);
   // The drive's root folder (-1 when absent): checked against the host path at least every
   // half second, and on every call for floppy drives and on a check of the whole way.
   int rootOf(DosDrive& d, long long now, bool check);
