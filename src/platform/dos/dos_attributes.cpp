@@ -59,27 +59,29 @@ struct XattrArgs {
 
 // The value of the attribute: its length, or -1 with errno set.
 ssize_t getAt(int dirFd, const char* name, int atFlags, char* buf, std::size_t size,
-              const char* fallbackPath, bool followLast) {
+              bool followLast) {
   if (haveXattrat && *name) {
     XattrArgs args{reinterpret_cast<std::uintptr_t>(buf), static_cast<std::uint32_t>(size), 0};
     const long n = ::syscall(kGetxattrat, dirFd, name, atFlags, kXattrName, &args, sizeof args);
     if (n >= 0 || errno != ENOSYS) return n;
     haveXattrat = false;
   }
-  return followLast ? getxattr(fallbackPath, kXattrName, buf, size)
-                    : lgetxattr(fallbackPath, kXattrName, buf, size);
+  const FdPath path = *name ? FdPath(dirFd, name) : FdPath(dirFd);
+  return followLast ? getxattr(path.c_str(), kXattrName, buf, size)
+                    : lgetxattr(path.c_str(), kXattrName, buf, size);
 }
 
 int setAt(int dirFd, const char* name, int atFlags, const char* text, std::size_t len,
-          const char* fallbackPath, bool followLast) {
+          bool followLast) {
   if (haveXattrat && *name) {
     XattrArgs args{reinterpret_cast<std::uintptr_t>(text), static_cast<std::uint32_t>(len), 0};
     const long rc = ::syscall(kSetxattrat, dirFd, name, atFlags, kXattrName, &args, sizeof args);
     if (rc == 0 || errno != ENOSYS) return static_cast<int>(rc);
     haveXattrat = false;
   }
-  return followLast ? setxattr(fallbackPath, kXattrName, text, len, 0)
-                    : lsetxattr(fallbackPath, kXattrName, text, len, 0);
+  const FdPath path = *name ? FdPath(dirFd, name) : FdPath(dirFd);
+  return followLast ? setxattr(path.c_str(), kXattrName, text, len, 0)
+                    : lsetxattr(path.c_str(), kXattrName, text, len, 0);
 }
 
 }  // namespace
@@ -110,9 +112,8 @@ std::uint8_t DosAttributeStore::fromStored(const struct stat& st, int dirFd, con
     stored = it->second;
   } else if (!refusing_.count(st.st_dev)) {
     char buf[64];
-    const FdPath path = *name ? FdPath(dirFd, name) : FdPath(dirFd);
     const ssize_t n = getAt(dirFd, name, followLast ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW, buf,
-                            sizeof buf, path.c_str(), followLast);
+                            sizeof buf, followLast);
     if (n > 0) {
       stored = parseDosAttrib(std::string_view(buf, static_cast<std::size_t>(n)));
     } else if (n < 0 && fileSystemRefuses(errno)) {
@@ -138,9 +139,8 @@ int DosAttributeStore::store(const struct stat& st, int dirFd, const char* name,
   if (!refusing_.count(st.st_dev)) {
     char text[8];
     const int len = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
-    const FdPath path = *name ? FdPath(dirFd, name) : FdPath(dirFd);
     const int rc = setAt(dirFd, name, followLast ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW, text,
-                         static_cast<std::size_t>(len), path.c_str(), followLast);
+                         static_cast<std::size_t>(len), followLast);
     if (rc == 0) {
       memory_.erase({st.st_dev, st.st_ino});
       return 0;
