@@ -397,7 +397,10 @@ void Dos::Impl::noteChange(const FolderKey& key, int folderFd, std::string_view 
     dropFolder(key);
     return;
   }
+  // Current now, but under the same rule as a listing just read: a change of the host in
+  // the same clock tick would not show in the folder's time stamp.
   l->mtime = dir.st_mtim;
+  l->racy = isRacy(dir.st_mtim);
   l->stamp = packDosStamp(dir.st_mtim.tv_sec);
   listings.resized(key);
 }

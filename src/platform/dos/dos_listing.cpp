@@ -19,6 +19,8 @@ namespace {
 // host time stamps advance in clock ticks, so a later change could carry the same stamp.
 constexpr long long kRacyWindowNs = 50'000'000;
 
+}  // namespace
+
 bool isRacy(const timespec& mtime) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -26,6 +28,8 @@ bool isRacy(const timespec& mtime) {
                          (now.tv_nsec - mtime.tv_nsec);
   return diff < kRacyWindowNs;
 }
+
+namespace {
 
 struct RawEntry {
   std::string name;

@@ -90,6 +90,10 @@ std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
                                           const LinkBounds& bounds, DosAttributeStore& attributes,
                                           int& err);
 
+// A folder changed so recently that a further change could share its time stamp: its
+// listing is read again on its next use.
+bool isRacy(const timespec& mtime);
+
 // How long a checked listing may serve for the folders on the way to another one.
 inline constexpr long long kTrustedListingNs = 500'000'000;
 // The monotonic clock the cache keeps its check times on.
