@@ -1,87 +1,39 @@
 #pragma once
-// What the directory-walk benchmarks share: a generated tree of folders on a temporary
-// drive C, and `find DIR -type d` timed on it as the yardstick.
-//
-//   <benchmark> [directories (10000)] [fan-out (10)] [files per directory (3)]
+// What the directory-walk benchmarks share: generated host trees, and a machine description
+// with one such tree as drive C.
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/machine_config.hpp"
-#include "support/temp_folder.hpp"
-
-extern char** environ;
 
 namespace qz::bench {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-inline double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+inline void touch(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  if (fd >= 0) ::close(fd);
 }
 
-// The best wall and processor time of several runs.
-struct Timing {
-  double wallMs = 1e18;
-  double cpuMs = 1e18;  // user and system time: steadier than wall time on a busy machine
-  void keepBest(double wall, double cpu) {
-    wallMs = std::min(wallMs, wall);
-    cpuMs = std::min(cpuMs, cpu);
-  }
-};
-
-inline double cpuMsOf(const rusage& r) {
-  return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 +
-         (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
-}
-
-inline double selfCpuMs() {
-  rusage r{};
-  ::getrusage(RUSAGE_SELF, &r);
-  return cpuMsOf(r);
-}
-
-// The shape of the tree, from the command line.
-struct TreeShape {
-  int count = 10000;  // directories below the top
-  int fanOut = 10;    // subfolders of each folder
-  int files = 3;      // empty files in each folder
-
-  TreeShape(int argc, char** argv) {
-    if (argc > 1) count = std::atoi(argv[1]);
-    if (argc > 2) fanOut = std::atoi(argv[2]);
-    if (argc > 3) files = std::atoi(argv[3]);
-  }
-};
-
-// A breadth-first tree: every folder gets up to fanOut subfolders until count exist, and
-// every folder holds the given number of empty files.
-inline void buildTree(const fs::path& top, const TreeShape& shape) {
+// A breadth-first tree: every folder gets up to fanOut subfolders until count exist below
+// the top, and every folder holds the given number of empty files.
+inline void buildTree(const fs::path& top, int count, int fanOut, int files) {
+  fs::create_directories(top);
   std::deque<fs::path> queue{top};
   int made = 0;
   while (!queue.empty()) {
     const fs::path parent = queue.front();
     queue.pop_front();
-    for (int f = 0; f < shape.files; ++f) {
-      const fs::path file = parent / ("file" + std::to_string(f) + ".txt");
-      const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-      if (fd >= 0) ::close(fd);
-    }
-    for (int i = 0; i < shape.fanOut && made < shape.count; ++i, ++made) {
+    for (int f = 0; f < files; ++f) touch(parent / ("file" + std::to_string(f) + ".txt"));
+    for (int i = 0; i < fanOut && made < count; ++i, ++made) {
       const fs::path dir = parent / ("dir" + std::to_string(i));
       ::mkdir(dir.c_str(), 0755);
       queue.push_back(dir);
@@ -89,51 +41,41 @@ inline void buildTree(const fs::path& top, const TreeShape& shape) {
   }
 }
 
-// The generated tree in a temporary folder (removed again at the end), as drive C of a
-// machine configuration.
-class TreeDrive {
- public:
-  TreeDrive(const std::string& prefix, const TreeShape& shape) : top_(prefix) {
-    drive_ = top_.path() / "C";
-    fs::create_directories(drive_);
-    buildTree(drive_, shape);
-    platform::DriveConfig c;
-    c.letter = 'C';
-    c.hostPath = drive_;
-    config.drives['C'] = c;
-  }
-  TreeDrive(const TreeDrive&) = delete;
-  TreeDrive& operator=(const TreeDrive&) = delete;
+// One folder with count subfolders (8.3 names).
+inline void buildFlat(const fs::path& top, int count) {
+  fs::create_directories(top);
+  for (int i = 0; i < count; ++i) ::mkdir((top / ("D" + std::to_string(i))).c_str(), 0755);
+}
 
-  const fs::path& drive() const { return drive_; }
+// One folder with count empty files whose names are too long for 8.3: every one gets an
+// alias, most of them of a single stem.
+inline void buildLongNames(const fs::path& top, int count) {
+  fs::create_directories(top);
+  for (int i = 0; i < count; ++i) touch(top / ("Invoice number " + std::to_string(i) + ".txt"));
+}
 
+// A machine whose drive C is the given host folder.
+inline platform::MachineConfig driveC(const fs::path& folder) {
   platform::MachineConfig config;
+  platform::DriveConfig c;
+  c.letter = 'C';
+  c.hostPath = folder;
+  config.drives['C'] = c;
+  config.mouse = false;
+  return config;
+}
 
- private:
-  test::TempFolder top_;
-  fs::path drive_;
-};
-
-// One run of `find DIR -type d` (output discarded); keeps its best wall and processor time.
-inline void timeFind(const fs::path& top, Timing& t) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const std::string dir = top.string();
-  char* argv[] = {const_cast<char*>("find"), const_cast<char*>(dir.c_str()),
-                  const_cast<char*>("-type"), const_cast<char*>("d"), nullptr};
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0) {
-    std::perror("find");
-    std::exit(1);
+// The peak resident set of this process (VmHWM), in KiB, or -1.
+inline long peakRssKib() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
   }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  const double wall = msSince(start);
-  posix_spawn_file_actions_destroy(&actions);
-  t.keepBest(wall, cpuMsOf(usage));
+  std::fclose(f);
+  return kib;
 }
 
 }  // namespace qz::bench

@@ -1,12 +1,18 @@
-// The drive selection's directory walk through the DOS services, against `find -type d` on
-// the same tree. The walk keeps one directory search: after each subdirectory it returns
-// from, it scans the parent again from its first entry and counts past the subdirectories
-// it has entered already, so the listing cache carries the cost.
+// Whole-process contender of the DOS-layer benchmarks (bench/dos_walk.sh times it against
+// find). It makes the trees, and walks or lists one through the DOS services as drive C:
 //
-//   qz_bench_dos_walk [directories (10000)] [fan-out (10)] [files per directory (3)]
+//   qz_bench_dos_walk tree DIR COUNT FANOUT FILES   make a tree of COUNT folders
+//   qz_bench_dos_walk flat DIR COUNT                 make a folder of COUNT subfolders
+//   qz_bench_dos_walk long DIR COUNT                 make a folder of COUNT long names
+//   qz_bench_dos_walk walk DIR                       walk every folder, as the drive
+//                                                    selection does (one search per level)
+//   qz_bench_dos_walk list DIR                       list C:\*.* once
+//
+// walk and list print the folders entered (or entries listed) and the peak RSS.
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench_tree.hpp"
@@ -17,44 +23,32 @@
 namespace {
 
 using qz::platform::Dos;
-using namespace qz::bench;
+namespace attr = qz::platform::dos_attr;
 
-// The walk as the drive selection runs it (levels 1 to 20, the network system-path test on
-// every qualifying entry). Returns the directories entered, the root included.
-int walk(Dos& dos, qz::platform::Runtime& runtime, const std::string& root) {
-  namespace attr = qz::platform::dos_attr;
-  std::array<std::uint16_t, 21> seen{};
-  std::array<std::uint16_t, 21> visited{};
-  const std::string home = dos.getDir(0);
-  if (dos.chDir(root) != 0) return 0;
-  std::string walkDir = dos.getDir(0);
-  int entered = 1;
+// Depth first, one search per level (levels 1 to 20, as the shell's walk). Returns the
+// directories entered, the root included.
+long walk(Dos& dos, qz::platform::Runtime& runtime) {
+  std::array<qz::platform::DosFindState, 21> searches;
+  std::array<bool, 21> started{};
+  if (dos.chDir("C:\\") != 0) return 0;
+  long entered = 1;
   int level = 1;
-  qz::platform::DosFindState search;
   qz::platform::DosFindEntry entry;
   for (;;) {
     const auto L = static_cast<std::size_t>(level);
-    seen[L] = 0;
+    bool first = !started[L];
+    started[L] = true;
+    auto err = first ? dos.findFirst("*.*", attr::kAnyFile, searches[L], entry)
+                     : dos.findNext(searches[L], entry);
     bool wentDown = false;
-    std::string previous;
-    auto err = dos.findFirst("*.*", attr::kAnyFile, search, entry);
-    for (bool first = true; err == 0; first = false, err = dos.findNext(search, entry)) {
-      if (!first && entry.name == previous) break;
-      previous = entry.name;
-      if ((first && entry.name == ".") || (!first && entry.name == "..")) continue;
-      if (level >= 20) continue;
-      const int bits = entry.attr & ~(attr::kReadOnly | attr::kHidden | attr::kSystem);
-      if (bits != attr::kDirectory && bits != (attr::kDirectory | attr::kArchive)) continue;
-      const std::string full = dos.fExpand(entry.name);
-      const auto word = dos.deviceAttributes(static_cast<std::uint8_t>(full[0] - 'A' + 1));
-      if (word && (*word & 0x1000) && full.compare(2, 7, "\\SYSTEM") == 0) continue;
-      if (++seen[L] <= visited[L]) continue;
-      ++visited[L];
+    for (; err == 0; first = false, err = dos.findNext(searches[L], entry)) {
+      if (entry.name == "." || entry.name == "..") continue;
+      if (level >= 20 || !(entry.attr & attr::kDirectory)) continue;
       if (dos.chDir(entry.name) != 0) {
         runtime.ioResult();
         continue;
       }
-      walkDir = dos.getDir(0);
+      dos.getDir(0);
       ++entered;
       wentDown = true;
       break;
@@ -62,55 +56,59 @@ int walk(Dos& dos, qz::platform::Runtime& runtime, const std::string& root) {
     runtime.ioResult();
     if (wentDown) {
       ++level;
-      visited[static_cast<std::size_t>(level)] = 0;
+      started[static_cast<std::size_t>(level)] = false;
       continue;
     }
     if (level == 1) break;
     dos.chDir("..");
-    visited[L] = 0;
     --level;
   }
-  dos.chDir(home);
-  runtime.ioResult();
   return entered;
+}
+
+long list(Dos& dos, qz::platform::Runtime& runtime) {
+  qz::platform::DosFindState search;
+  qz::platform::DosFindEntry entry;
+  long n = 0;
+  for (auto err = dos.findFirst("C:\\*.*", attr::kAnyFile, search, entry); err == 0;
+       err = dos.findNext(search, entry)) {
+    ++n;
+  }
+  runtime.ioResult();
+  return n;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: qz_bench_dos_walk tree DIR COUNT FANOUT FILES | flat DIR COUNT |"
+               " long DIR COUNT | walk DIR | list DIR\n");
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const TreeShape shape(argc, argv);
-  const TreeDrive tree("qz-bench", shape);
-  qz::platform::QuietHost host;
-
-  Timing find;
-  timeFind(tree.drive(), find);  // warms the host's caches for both contenders
-  find = Timing{};
-  for (int i = 0; i < 5; ++i) timeFind(tree.drive(), find);
-
-  // A fresh layer each time: the cold walk pays for reading every listing once.
-  Timing cold;
-  Timing warm;
-  int entered = 0;
-  for (int i = 0; i < 5; ++i) {
-    qz::platform::Runtime runtime;
-    Dos dos(tree.config, host, runtime);
-    for (Timing* t : {&cold, &warm}) {
-      const auto start = Clock::now();
-      const double cpu = selfCpuMs();
-      entered = walk(dos, runtime, "C:\\");
-      t->keepBest(msSince(start), selfCpuMs() - cpu);
-    }
+  if (argc < 3) return usage();
+  const std::string mode = argv[1];
+  const qz::bench::fs::path dir = argv[2];
+  auto number = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
+  if (mode == "tree") {
+    qz::bench::buildTree(dir, number(3), number(4), number(5));
+    return 0;
   }
-
-  std::printf("tree: %d directories (fan-out %d, %d files each); best of 5 runs\n", shape.count,
-              shape.fanOut, shape.files);
-  std::printf("                       wall ms    cpu ms\n");
-  std::printf("find -type d          %8.1f  %8.1f\n", find.wallMs, find.cpuMs);
-  std::printf("DOS walk, cold layer  %8.1f  %8.1f   (%d directories entered)\n", cold.wallMs,
-              cold.cpuMs, entered);
-  std::printf("DOS walk, warm layer  %8.1f  %8.1f\n", warm.wallMs, warm.cpuMs);
-  const double ratio = cold.wallMs / find.wallMs;
-  std::printf("ratio cold walk / find: %.2f wall, %.2f cpu  (goal <= 3: %s)\n", ratio,
-              cold.cpuMs / find.cpuMs, ratio <= 3.0 ? "met" : "missed");
-  return entered == shape.count + 1 ? 0 : 1;
+  if (mode == "flat") {
+    qz::bench::buildFlat(dir, number(3));
+    return 0;
+  }
+  if (mode == "long") {
+    qz::bench::buildLongNames(dir, number(3));
+    return 0;
+  }
+  if (mode != "walk" && mode != "list") return usage();
+  qz::platform::QuietHost host;
+  qz::platform::Runtime runtime;
+  Dos dos(qz::bench::driveC(dir), host, runtime);
+  const long n = mode == "walk" ? walk(dos, runtime) : list(dos, runtime);
+  std::printf("%ld %ld\n", n, qz::bench::peakRssKib());
+  return n > 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // a host file outside the mapped folders. Every failing call returns its DOS error code and
 // also records it as the runtime's pending I/O error (read and cleared by ioResult()).
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -33,10 +34,16 @@ struct DosResolvedPath {
   std::string path;  // canonical, upper case, e.g. "C:\DOS\FORMAT.COM"; root "C:\"
 };
 
-// Search state of find first / find next (one per search, as the DOS DTA).
+struct FolderListing;
+
+// Search state of find first / find next (one per search, as the DOS DTA). It keeps the
+// folder's listing as it was when the search began.
 struct DosFindState {
-  std::vector<DosFindEntry> entries;
-  std::size_t next = 0;
+  std::shared_ptr<const FolderListing> folder;
+  std::array<char, 11> pattern{};
+  std::uint8_t mask = 0;
+  std::uint8_t dots = 0;  // "." (bit 0) and ".." (bit 1) still to come
+  std::size_t next = 0;   // the next entry of the listing to look at
 };
 
 class Dos {

@@ -1,9 +1,11 @@
 // The depth-first directory walk: builds the directory list in tool mode and has the
 // signature file of every directory copied in backup and restore modes.
 //
-// The walk keeps a single directory search. After coming back from a subdirectory it scans
-// the parent again from its first entry and counts its way past the subdirectories it has
-// already entered (`seen` against `visited`, one pair of counters per level).
+// The walk keeps one directory search per level, as DOS programs keep one search record per
+// level: after coming back from a subdirectory it goes on in the parent where it left off.
+// On a tree that does not change during the walk this visits the same directories in the
+// same order as scanning the parent again from its first entry and counting past the
+// subdirectories already entered, in time linear in the size of each folder.
 
 #include <array>
 #include <cstdint>
@@ -103,7 +105,7 @@ class DirectoryWalk {
       if (result == ScanResult::Entered) {
         ++level;
         st_.walkLevel = static_cast<std::uint8_t>(level);
-        visited_[static_cast<std::size_t>(level)] = 0;
+        started_[static_cast<std::size_t>(level)] = false;
         continue;
       }
       // The level is done.
@@ -113,7 +115,7 @@ class DirectoryWalk {
       }
       dos_.chDir("..");
       clearError();
-      visited_[static_cast<std::size_t>(level)] = 0;
+      started_[static_cast<std::size_t>(level)] = false;
       --level;
       st_.walkLevel = static_cast<std::uint8_t>(level);
     }
@@ -121,21 +123,29 @@ class DirectoryWalk {
 
   enum class ScanResult { Entered, Finished, Stopped };
 
-  // Scans the current directory (at the given level) from its first entry and enters the
-  // first qualifying subdirectory not entered before.
+  // Goes on with the search of the current directory (at the given level), from its first
+  // entry when the level is new, and enters the next qualifying subdirectory.
   ScanResult scanLevel(int level, bool copying) {
     const auto L = static_cast<std::size_t>(level);
-    seen_[L] = 0;
-    std::string previousName;
-    std::uint16_t error = dos_.findFirst("*.*", attr::kAnyFile, search_, entry_);
-    for (bool first = true; error == 0; first = false, error = dos_.findNext(search_, entry_)) {
-      if (!first && entry_.name == previousName) break;
-      previousName = entry_.name;
-      if ((first && entry_.name == ".") || (!first && entry_.name == "..")) continue;
+    platform::DosFindState& search = searches_[L];
+    platform::DosFindEntry& entry = entries_[L];
+    std::string& previousName = previousNames_[L];
+    std::uint16_t error = 0;
+    bool first = !started_[L];
+    if (first) {
+      started_[L] = true;
+      previousName.clear();
+      error = dos_.findFirst("*.*", attr::kAnyFile, search, entry);
+    } else {
+      error = dos_.findNext(search, entry);
+    }
+    for (; error == 0; first = false, error = dos_.findNext(search, entry)) {
+      if (!first && entry.name == previousName) break;
+      previousName = entry.name;
+      if ((first && entry.name == ".") || (!first && entry.name == "..")) continue;
       // The counters reach level 20: directories below it are neither listed nor entered.
       if (level >= kMaxWalkLevel) continue;
-      if (!isWalkableDirectory(sh_, entry_)) continue;
-      if (++seen_[L] <= visited_[L]) continue;
+      if (!isWalkableDirectory(sh_, entry)) continue;
 
       if (keyPending(sh_) || mouseEventPending(sh_)) {
         // The input stays for the next prompt. A copy cut short is not a finished copy.
@@ -143,8 +153,7 @@ class DirectoryWalk {
         goHome();
         return ScanResult::Stopped;
       }
-      ++visited_[L];
-      if (dos_.chDir(entry_.name) != 0) {
+      if (dos_.chDir(entry.name) != 0) {
         clearError();
         continue;
       }
@@ -164,6 +173,7 @@ class DirectoryWalk {
       }
       return ScanResult::Entered;
     }
+    search = platform::DosFindState{};
     clearError();  // the "no more files" that ends every scan
     return ScanResult::Finished;
   }
@@ -172,10 +182,11 @@ class DirectoryWalk {
   ShellState& st_;
   platform::Dos& dos_;
   std::string home_;
-  std::array<std::uint16_t, kMaxWalkLevel + 1> seen_{};     // 1..20
-  std::array<std::uint16_t, kMaxWalkLevel + 1> visited_{};  // 1..20
-  platform::DosFindState search_;
-  platform::DosFindEntry entry_;
+  // One search per level (1..20), with the entry it stands on and the name before it.
+  std::array<bool, kMaxWalkLevel + 1> started_{};
+  std::array<platform::DosFindState, kMaxWalkLevel + 1> searches_{};
+  std::array<platform::DosFindEntry, kMaxWalkLevel + 1> entries_{};
+  std::array<std::string, kMaxWalkLevel + 1> previousNames_{};
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/dos/dos_alias.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/cp437.hpp"
@@ -23,22 +24,62 @@ std::string aliasPart(std::string_view part, std::size_t max) {
   return out;
 }
 
-std::string makeAlias(std::string_view hostName, const std::unordered_set<std::string>& taken) {
+// The parts an alias is made of: the kept name characters and extension.
+struct AliasStem {
+  std::string base;
+  std::string ext;
+};
+
+AliasStem aliasStemOf(std::string_view hostName) {
   // Characters without a CP437 form arrive as '?', which the alias turns into '_'.
   const std::string cp = utf8ToCp437(hostName);
   std::string_view s = cp;
   while (!s.empty() && s.front() == '.') s.remove_prefix(1);
   const auto dot = s.rfind('.');
-  const std::string base = aliasPart(s.substr(0, dot), 8);
-  const std::string ext =
-      dot == std::string_view::npos ? std::string() : aliasPart(s.substr(dot + 1), 3);
-  for (unsigned n = 1;; ++n) {
-    const std::string tail = "~" + std::to_string(n);
-    std::string name = (base.empty() ? std::string("_") : base).substr(0, 8 - tail.size()) + tail;
-    if (!ext.empty()) name += "." + ext;
-    if (!taken.count(name)) return name;
-  }
+  AliasStem stem;
+  stem.base = aliasPart(s.substr(0, dot), 8);
+  if (stem.base.empty()) stem.base.push_back('_');
+  stem.ext = dot == std::string_view::npos ? std::string() : aliasPart(s.substr(dot + 1), 3);
+  return stem;
 }
+
+std::string aliasName(const AliasStem& stem, std::size_t keep, unsigned n) {
+  std::string name = stem.base.substr(0, keep) + "~" + std::to_string(n);
+  if (!stem.ext.empty()) name += "." + stem.ext;
+  return name;
+}
+
+// The alias with the smallest free number. Numbers of one width share the kept part of
+// the name ("ABCDEF~1" to "ABCDEF~9", "ABCDE~10" to "ABCDE~99", ...); the next number
+// worth trying is kept per such stem, since names once taken stay taken while a folder's
+// names are given out. That makes N aliases of one stem linear instead of quadratic.
+class AliasMaker {
+ public:
+  explicit AliasMaker(const std::unordered_set<std::string>& taken) : taken_(taken) {}
+
+  std::string make(std::string_view hostName) {
+    const AliasStem stem = aliasStemOf(hostName);
+    unsigned low = 1;
+    for (std::size_t digits = 1; digits <= 7; ++digits, low *= 10) {
+      const std::size_t keep = 8 - 1 - digits;
+      const unsigned high = low * 10;  // first number of the next width
+      std::string key = stem.base.substr(0, keep) + "~" + std::to_string(digits) + "." + stem.ext;
+      unsigned& next = next_.try_emplace(std::move(key), low).first->second;
+      for (; next < high; ++next) {
+        std::string name = aliasName(stem, keep, next);
+        if (!taken_.count(name)) {
+          ++next;
+          return name;
+        }
+      }
+    }
+    return aliasName(stem, 0, low);  // never reached: a folder holds fewer names
+  }
+
+ private:
+  const std::unordered_set<std::string>& taken_;
+  std::unordered_map<std::string, unsigned> next_;
+};
 
 }  // namespace
 
@@ -68,9 +109,10 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHo
       names[i] = *plain;
     }
   }
+  AliasMaker aliases(taken);
   for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
     if (names[i].empty()) {
-      names[i] = makeAlias(sortedHostNames[i], taken);
+      names[i] = aliases.make(sortedHostNames[i]);
       taken.insert(names[i]);
     }
   }

@@ -70,8 +70,8 @@ std::uint16_t Dos::chDir(std::string_view path) {
     return m.fail(dos_error::kPathNotFound);
   }
   DosTarget t;
-  if (const auto err = m.locate(p, t)) return m.fail(err);
-  if (!t.isRoot() && (!t.entry || !t.entry->isDir)) return m.fail(dos_error::kPathNotFound);
+  if (const auto err = m.locate(p, t, false)) return m.fail(err);
+  if (!t.isRoot() && (!t.entry || !t.entry->isDir())) return m.fail(dos_error::kPathNotFound);
   t.drive->cwd = p.components;
   if (hasDrive) m.current = p.drive;
   return dos_error::kNone;

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <optional>
 
-#include "platform/dos/dos_alias.hpp"
 #include "platform/dos/dos_errno.hpp"
 #include "platform/dos/dos_impl.hpp"
 #include "platform/dos/dos_names.hpp"
@@ -19,32 +20,24 @@ namespace {
 constexpr std::uint8_t kCreatableAttrs =
     dos_attr::kReadOnly | dos_attr::kHidden | dos_attr::kSystem | dos_attr::kArchive;
 
-// Opens a listed host file without blocking (the entry could have been swapped for a pipe)
-// and checks that a regular file came back.
-int openRegular(const std::string& hostPath, int flags, bool followLink, struct stat& st,
-                int& err) {
-  const int fd =
-      ::open(hostPath.c_str(),
-             flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW), 0666);
-  if (fd < 0) {
-    err = errno;
-    return -1;
-  }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    err = EACCES;
-    ::close(fd);
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
-
 // A running program cannot be opened for writing on the host. Its first change makes a
 // private copy beside it (same mode), and the descriptor moves there at the same offset.
 int makeBusyCopy(DosOpenFile& f) {
-  std::string tmpl = f.folderHost + "/.qzbusyXXXXXX";
-  const int out = ::mkstemp(tmpl.data());
-  if (out < 0) return errno;
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name;
+  UniqueFd out;
+  for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+    name = ".qzbusy";
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL +
+                              static_cast<unsigned long long>(::getpid()) + attempt;
+    for (int i = 0; i < 6; ++i, seed /= 36) name.push_back(kLetters[seed % 36]);
+    out.reset(::openat(f.folderFd.get(), name.c_str(),
+                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+    if (!out.valid() && errno != EEXIST) return errno;
+  }
+  if (!out.valid()) return EEXIST;
   struct stat st {};
   int err = ::fstat(f.fd, &st) == 0 ? 0 : errno;
   char buf[65536];
@@ -54,7 +47,7 @@ int makeBusyCopy(DosOpenFile& f) {
     if (n < 0) err = errno;
     if (n <= 0) break;
     for (ssize_t done = 0; done < n && err == 0;) {
-      const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+      const ssize_t w = ::write(out.get(), buf + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0)
         err = w < 0 ? errno : ENOSPC;
@@ -64,16 +57,16 @@ int makeBusyCopy(DosOpenFile& f) {
     at += n;
   }
   const off_t pos = ::lseek(f.fd, 0, SEEK_CUR);
-  if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0) err = errno;
-  if (err == 0 && ::lseek(out, pos, SEEK_SET) < 0) err = errno;
+  if (err == 0 && ::fchmod(out.get(), st.st_mode & 07777) != 0) err = errno;
+  if (err == 0 && ::lseek(out.get(), pos, SEEK_SET) < 0) err = errno;
   if (err != 0) {
-    ::close(out);
-    ::unlink(tmpl.c_str());
+    out.reset();
+    ::unlinkat(f.folderFd.get(), name.c_str(), 0);
     return err;
   }
   ::close(f.fd);
-  f.fd = out;
-  f.busyCopy = tmpl;
+  f.fd = out.release();
+  f.busyCopy = name;
   return 0;
 }
 
@@ -92,29 +85,31 @@ std::uint16_t Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t&
   if (const auto err = m.locate(path, false, t)) return m.fail(err);
   if (t.isRoot() || t.path.folderOnly) return m.fail(dos_error::kPathNotFound);
   if (!t.entry) return m.fail(dos_error::kFileNotFound);
-  if (t.entry->isDir) return m.fail(dos_error::kAccessDenied);
+  if (t.entry->isDir()) return m.fail(dos_error::kAccessDenied);
   if (!m.handles.hasRoom()) return m.fail(dos_error::kTooManyOpenFiles);
 
   DosOpenFile f;
   f.hostPath = t.entryHostPath();
   struct stat st {};
   int err = 0;
-  f.fd = openRegular(f.hostPath, hostAccessFlags(access), t.entry->viaLink, st, err);
-  if (f.fd < 0 && err == ETXTBSY && access != dos_mode::kRead) {
-    f.fd = openRegular(f.hostPath, O_RDONLY, t.entry->viaLink, st, err);
-    f.busy = f.fd >= 0;
-    if (f.busy) f.busyAttr = m.attributes.read(f.hostPath, st, t.entry->viaLink);
+  UniqueFd fd = m.openEntry(t, hostAccessFlags(access), st, err);
+  if (!fd.valid() && err == ETXTBSY && access != dos_mode::kRead) {
+    fd = m.openEntry(t, O_RDONLY, st, err);
+    f.busy = fd.valid();
+    if (f.busy) f.busyAttr = m.attributes.readFd(fd.get(), st);
   }
-  if (f.fd < 0) return m.fail(dosErrorFromErrno(err));
+  if (!fd.valid()) return m.fail(dosErrorFromErrno(err));
   // Read-only is the layer's own rule: the host would let root write anyway.
   if (access != dos_mode::kRead && (st.st_mode & S_IWUSR) == 0) {
-    ::close(f.fd);
     return m.fail(dos_error::kAccessDenied);
   }
+  f.fd = fd.release();
   f.access = access;
   f.drive = t.path.drive;
-  f.folderHost = t.folderHost;
-  f.followLink = t.entry->viaLink;
+  f.followLink = t.entry->viaLink();
+  f.hostName = std::string(t.hostName());
+  f.folderKey = t.key;
+  f.folderFd = std::move(t.folderFd);
   handle = *m.handles.add(std::move(f));
   return dos_error::kNone;
 }
@@ -131,40 +126,44 @@ std::uint16_t Dos::create(std::string_view path, std::uint8_t attr, std::uint16_
   DosOpenFile f;
   struct stat st {};
   int err = 0;
+  UniqueFd fd;
+  std::optional<mode_t> carried;
   if (t.entry) {
-    if (t.entry->isDir) return m.fail(dos_error::kAccessDenied);
+    if (t.entry->isDir()) return m.fail(dos_error::kAccessDenied);
+    f.hostName = std::string(t.hostName());
+    f.followLink = t.entry->viaLink();
+    fd = m.openEntry(t, O_RDWR, st, err);
+    if (!fd.valid()) return m.fail(dosErrorFromErrno(err));
+    if ((st.st_mode & S_IWUSR) == 0) return m.fail(dos_error::kAccessDenied);
+    if (::ftruncate(fd.get(), 0) != 0) return m.fail(dosErrorFromErrno(errno));
     f.hostPath = t.entryHostPath();
-    f.followLink = t.entry->viaLink;
-    f.fd = openRegular(f.hostPath, O_RDWR, f.followLink, st, err);
-    if (f.fd < 0) return m.fail(dosErrorFromErrno(err));
-    if ((st.st_mode & S_IWUSR) == 0) {
-      ::close(f.fd);
-      return m.fail(dos_error::kAccessDenied);
-    }
-    if (::ftruncate(f.fd, 0) != 0) {
-      err = errno;
-      ::close(f.fd);
-      return m.fail(dosErrorFromErrno(err));
-    }
     m.addStoredBytes(f.hostPath, -static_cast<std::int64_t>(st.st_size));
   } else {
-    // Never a host file named like a device; new names are stored upper-case.
+    // Never a host file named like a device; new names are stored upper-case, unless the
+    // file takes the place of one that had a host name of its own.
     if (dosname::isDeviceName(t.name())) return m.fail(dos_error::kAccessDenied);
-    f.hostPath = t.folderHost + "/" + hostNameForNewDosName(t.name());
+    f.hostName = m.hostNameForNew(t.key, t.name(), &carried);
     // O_EXCL: a host entry that DOS does not see (a link leading outside, a pipe) stays untouched.
-    f.fd = openRegular(f.hostPath, O_RDWR | O_CREAT | O_EXCL, false, st, err);
-    if (f.fd < 0) return m.fail(dosErrorFromErrno(err));
+    fd.reset(::openat(t.folderFd.get(), f.hostName.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return m.fail(dosErrorFromErrno(errno));
+    f.hostPath = t.folderHost + "/" + f.hostName;
   }
-  m.dropFolder(t.folderHost);
-  m.attributes.writeStored(f.hostPath, st, attr | dos_attr::kArchive, f.followLink);
+  m.attributes.writeFd(fd.get(), st, attr | dos_attr::kArchive);
+  const mode_t mode = carried ? (*carried & ~S_IWUSR) | (st.st_mode & S_IWUSR) : st.st_mode & 07777;
   if (attr & dos_attr::kReadOnly) {
-    ::fchmod(f.fd, st.st_mode & 07555);
-  } else if ((st.st_mode & S_IWUSR) == 0) {
-    ::fchmod(f.fd, (st.st_mode & 07777) | S_IWUSR);
+    ::fchmod(fd.get(), mode & 07555);
+  } else if ((mode & S_IWUSR) == 0) {
+    ::fchmod(fd.get(), mode | S_IWUSR);
+  } else if (mode != (st.st_mode & 07777)) {
+    ::fchmod(fd.get(), mode);
   }
+  m.noteChange(t, f.hostName);
+  f.fd = fd.release();
   f.access = dos_mode::kReadWrite;
   f.drive = t.path.drive;
-  f.folderHost = t.folderHost;
+  f.folderKey = t.key;
+  f.folderFd = std::move(t.folderFd);
   f.written = true;
   handle = *m.handles.add(std::move(f));
   return dos_error::kNone;
@@ -201,6 +200,7 @@ std::uint16_t Dos::write(std::uint16_t handle, const void* buffer, std::uint32_t
   if (count == 0) return truncate(handle);
   if (f->busy && f->busyCopy.empty()) {
     if (const int e = makeBusyCopy(*f)) return m.fail(dosErrorFromErrno(e));
+    m.noteChange(f->folderKey, f->folderFd.get(), f->busyCopy);
   }
 
   struct stat st {};
@@ -231,7 +231,7 @@ std::uint16_t Dos::write(std::uint16_t handle, const void* buffer, std::uint32_t
     f->written = true;
     const std::uint64_t newEnd = static_cast<std::uint64_t>(pos) + written;
     if (newEnd > size) m.addStoredBytes(f->hostPath, static_cast<std::int64_t>(newEnd - size));
-    m.dropFolder(f->folderHost);
+    if (f->busyCopy.empty()) m.noteChange(f->folderKey, f->folderFd.get(), f->hostName);
   }
   if (err != 0 && err != ENOSPC && err != EDQUOT) return m.fail(dosErrorFromErrno(err));
   if (written < count) return m.fail(dos_error::kDiskFull);
@@ -272,6 +272,7 @@ std::uint16_t Dos::truncate(std::uint16_t handle) {
   }
   if (f->busy && f->busyCopy.empty()) {
     if (const int e = makeBusyCopy(*f)) return m.fail(dosErrorFromErrno(e));
+    m.noteChange(f->folderKey, f->folderFd.get(), f->busyCopy);
   }
   struct stat st {};
   const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
@@ -280,7 +281,7 @@ std::uint16_t Dos::truncate(std::uint16_t handle) {
   }
   m.addStoredBytes(f->hostPath, static_cast<std::int64_t>(pos) - st.st_size);
   f->written = true;
-  m.dropFolder(f->folderHost);
+  if (f->busyCopy.empty()) m.noteChange(f->folderKey, f->folderFd.get(), f->hostName);
   return dos_error::kNone;
 }
 
@@ -290,11 +291,15 @@ std::uint16_t Dos::close(std::uint16_t handle) {
   if (!f) return m.fail(dos_error::kInvalidHandle);
   std::uint16_t result = dos_error::kNone;
   struct stat st {};
-  if (f->written && f->busyCopy.empty() && ::fstat(f->fd, &st) == 0) {
-    // A file written through DOS is marked for the next backup.
-    const std::uint8_t attr = m.attributes.read(f->hostPath, st, f->followLink);
-    if ((attr & dos_attr::kArchive) == 0) {
-      m.attributes.writeStored(f->hostPath, st, attr | dos_attr::kArchive, f->followLink);
+  if (f->written && ::fstat(f->fd, &st) == 0) {
+    if (f->busyCopy.empty()) {
+      // A file written through DOS is marked for the next backup.
+      const std::uint8_t attr = m.attributes.readFd(f->fd, st);
+      if ((attr & dos_attr::kArchive) == 0) {
+        m.attributes.writeFd(f->fd, st, attr | dos_attr::kArchive);
+      }
+    } else {
+      m.attributes.writeFd(f->fd, st, f->busyAttr | dos_attr::kArchive);
     }
   }
   if (f->pendingStamp) {
@@ -303,18 +308,18 @@ std::uint16_t Dos::close(std::uint16_t handle) {
     if (::futimens(f->fd, times) != 0) result = dosErrorFromErrno(errno);
   }
   if (::close(f->fd) != 0 && result == dos_error::kNone) result = dosErrorFromErrno(errno);
+  const int dir = f->folderFd.get();
   if (!f->busyCopy.empty()) {
     // The changed copy takes the running program's name; the program runs on from the old
     // file, which the host keeps until it ends.
-    if (result == dos_error::kNone && ::rename(f->busyCopy.c_str(), f->hostPath.c_str()) == 0) {
-      if (::stat(f->hostPath.c_str(), &st) == 0)
-        m.attributes.writeStored(f->hostPath, st, f->busyAttr | dos_attr::kArchive, false);
-    } else {
+    if (result != dos_error::kNone ||
+        ::renameat(dir, f->busyCopy.c_str(), dir, f->hostName.c_str()) != 0) {
       if (result == dos_error::kNone) result = dosErrorFromErrno(errno);
-      ::unlink(f->busyCopy.c_str());
+      ::unlinkat(dir, f->busyCopy.c_str(), 0);
     }
+    m.noteChange(f->folderKey, dir, f->busyCopy);
   }
-  if (f->written || f->pendingStamp) m.dropFolder(f->folderHost);
+  if (f->written || f->pendingStamp) m.noteChange(f->folderKey, dir, f->hostName);
   return result ? m.fail(result) : dos_error::kNone;
 }
 

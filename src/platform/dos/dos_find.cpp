@@ -1,5 +1,5 @@
 // Find first / find next: the entries of one folder that match a pattern and an attribute
-// mask, in listing order, taken from the folder's cached listing.
+// mask, in listing order, taken from the folder's listing as it was when the search began.
 
 #include "platform/dos/dos_impl.hpp"
 #include "platform/dos/dos_names.hpp"
@@ -22,14 +22,35 @@ bool matchesFcb(const std::array<char, 11>& pattern, const std::array<char, 11>&
   return true;
 }
 
-DosFindEntry findEntry(std::string name, std::uint8_t attr, std::uint32_t size, DosStamp stamp) {
-  DosFindEntry e;
-  e.name = std::move(name);
-  e.attr = attr;
-  e.size = size;
-  e.date = stamp.date;
-  e.time = stamp.time;
-  return e;
+void fillEntry(DosFindEntry& out, std::string name, std::uint8_t attr, std::uint32_t size,
+               DosStamp stamp) {
+  out.name = std::move(name);
+  out.attr = attr;
+  out.size = size;
+  out.date = stamp.date;
+  out.time = stamp.time;
+}
+
+// The next entry of a search, if any.
+bool nextMatch(DosFindState& state, DosFindEntry& out) {
+  if (!state.folder) return false;
+  const FolderListing& folder = *state.folder;
+  for (const char* dots : {".", ".."}) {
+    const std::uint8_t bit = dots[1] ? 2 : 1;
+    if (state.dots & bit) {
+      state.dots &= static_cast<std::uint8_t>(~bit);
+      fillEntry(out, dots, dos_attr::kDirectory, 0, folder.stamp);
+      return true;
+    }
+  }
+  while (state.next < folder.entries.size()) {
+    const HostEntry& e = folder.entries[state.next++];
+    if (!passesMask(e.attr, state.mask) || !matchesFcb(state.pattern, e.fcb)) continue;
+    fillEntry(out, e.dosName(), e.attr, e.size, e.stamp);
+    return true;
+  }
+  state.folder.reset();  // a finished search holds no listing
+  return false;
 }
 
 }  // namespace
@@ -44,34 +65,24 @@ std::uint16_t Dos::findFirst(std::string_view pattern, std::uint8_t attrMask, Do
   // folder is searched for an empty name, which nothing matches.
   if (p.folderOnly || p.components.empty()) p.components.emplace_back();
   DosTarget t;
-  if (const auto err = m.locate(p, t)) return m.fail(err);
+  if (const auto err = m.locate(p, t, false)) return m.fail(err);
   // These drives carry no volume label, so a search for the label alone finds nothing.
   if (attrMask == dos_attr::kVolume) return m.fail(dos_error::kNoMoreFiles);
 
-  const auto fcb = dosname::toFcb(t.name());
+  state.pattern = dosname::toFcb(t.name());
+  state.mask = attrMask;
   const bool inSubdirectory = t.path.components.size() > 1;
-  auto& found = state.entries;
-  found.reserve(t.folder->entries.size() + 2);
   if (inSubdirectory && (attrMask & dos_attr::kDirectory)) {
-    for (const char* dots : {".", ".."}) {
-      if (dosname::matches(fcb, dots)) {
-        found.push_back(findEntry(dots, dos_attr::kDirectory, 0, t.folder->stamp));
-      }
-    }
+    if (dosname::matches(state.pattern, ".")) state.dots |= 1;
+    if (dosname::matches(state.pattern, "..")) state.dots |= 2;
   }
-  for (const auto& e : t.folder->entries) {
-    if (!passesMask(e.attr, attrMask) || !matchesFcb(fcb, e.fcb)) continue;
-    found.push_back(findEntry(e.dosName, e.attr, e.size, e.stamp));
-  }
-  if (found.empty()) return m.fail(dos_error::kNoMoreFiles);
-  out = found.front();
-  state.next = 1;
+  state.folder = std::move(t.folder);
+  if (!nextMatch(state, out)) return m.fail(dos_error::kNoMoreFiles);
   return dos_error::kNone;
 }
 
 std::uint16_t Dos::findNext(DosFindState& state, DosFindEntry& out) {
-  if (state.next >= state.entries.size()) return impl_->fail(dos_error::kNoMoreFiles);
-  out = state.entries[state.next++];
+  if (!nextMatch(state, out)) return impl_->fail(dos_error::kNoMoreFiles);
   return dos_error::kNone;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/dos/dos_handles.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace qz::platform {
@@ -9,7 +10,7 @@ DosHandleTable::~DosHandleTable() {
     if (!slot) continue;
     ::close(slot->fd);
     // An unfinished private copy of a running program is not left behind.
-    if (!slot->busyCopy.empty()) ::unlink(slot->busyCopy.c_str());
+    if (!slot->busyCopy.empty()) ::unlinkat(slot->folderFd.get(), slot->busyCopy.c_str(), 0);
   }
 }
 

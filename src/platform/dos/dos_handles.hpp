@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/dos/dos_datetime.hpp"
+#include "platform/dos/dos_fd.hpp"
+#include "platform/dos/dos_listing.hpp"
 
 namespace qz::platform {
 
@@ -15,8 +17,10 @@ struct DosOpenFile {
   int fd = -1;
   std::uint8_t access = 0;  // 0 read, 1 write, 2 read/write
   char drive = 0;
-  std::string hostPath;
-  std::string folderHost;  // host folder that lists the file
+  std::string hostPath;  // for the bytes stored on sized drives
+  UniqueFd folderFd;     // the folder that lists the file, as the open reached it
+  FolderKey folderKey;   // its listing
+  std::string hostName;  // the file's name in it
   bool followLink = false;
   bool written = false;
   std::optional<DosStamp> pendingStamp;  // set by setFTime, applied on close
@@ -24,7 +28,7 @@ struct DosOpenFile {
   // program file, which DOS lets it repair). The file is then read through fd, and the first
   // change switches fd to a private copy that replaces the file when it is closed.
   bool busy = false;
-  std::string busyCopy;       // host path of that copy, once made
+  std::string busyCopy;       // name of that copy in the folder, once made
   std::uint8_t busyAttr = 0;  // the file's DOS attributes, carried over to the copy
 };
 

@@ -1,5 +1,9 @@
 // The host edge: DOS paths to host paths and back, for front ends, tools and tests.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/dos/dos_alias.hpp"
@@ -18,10 +22,13 @@ std::optional<fs::path> Dos::hostPathOf(std::string_view dosPath) {
   if (dosname::isDeviceName(t.name())) return std::nullopt;
   // Not there yet: where the layer would create it, unless a host entry that DOS does not
   // see (a link leading outside, a pipe) stands there.
-  const fs::path fresh = fs::path(t.folderHost) / hostNameForNewDosName(t.name());
-  std::error_code ec;
-  if (fs::symlink_status(fresh, ec).type() != fs::file_type::not_found) return std::nullopt;
-  return fresh;
+  const std::string fresh = hostNameForNewDosName(t.name());
+  struct stat st {};
+  if (::fstatat(t.folderFd.get(), fresh.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+      errno != ENOENT) {
+    return std::nullopt;
+  }
+  return fs::path(t.folderHost) / fresh;
 }
 
 std::optional<std::string> Dos::dosPathOfHost(const fs::path& hostPath) {
@@ -48,17 +55,19 @@ std::optional<std::string> Dos::dosPathOfHost(const fs::path& hostPath) {
   }
   if (!best) return std::nullopt;
 
-  std::vector<std::string> components;
-  std::string hostFolder = best->root;
+  // Down from the drive's root, one folder at a time, by host name.
+  DosPath way;
+  way.drive = best->letter;
   for (const auto& part : fs::path(real.substr(bestRoot.size())).relative_path()) {
-    int err = 0;
-    const auto folder = best->folders.get(hostFolder, err);
-    const HostEntry* e = folder ? folder->findHostName(part.string()) : nullptr;
+    way.components.emplace_back();  // the folder itself, searched for no name
+    DosTarget t;
+    const bool found = m.locate(way, t, false) == 0;
+    way.components.pop_back();
+    const HostEntry* e = found ? t.folder->findHostName(part.string()) : nullptr;
     if (!e) return std::nullopt;
-    components.push_back(e->dosName);
-    hostFolder += "/" + e->hostName;
+    way.components.push_back(e->dosName());
   }
-  return formatDosPath(best->letter, components);
+  return formatDosPath(best->letter, way.components);
 }
 
 void Dos::setCurrentFromHost(const fs::path& hostDir) {
@@ -66,7 +75,7 @@ void Dos::setCurrentFromHost(const fs::path& hostDir) {
   if (const auto dos = dosPathOfHost(hostDir)) {
     const DosPath p = m.parse(*dos, false);
     DosTarget t;
-    if (m.locate(p, t) == 0 && (t.isRoot() || (t.entry && t.entry->isDir)) &&
+    if (m.locate(p, t, false) == 0 && (t.isRoot() || (t.entry && t.entry->isDir())) &&
         dosDirTextLength(p.components, p.components.size()) <= kMaxDosDirText) {
       t.drive->cwd = p.components;
       m.current = p.drive;

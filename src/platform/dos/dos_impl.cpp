@@ -1,10 +1,16 @@
 #include "platform/dos/dos_impl.hpp"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
+#include "platform/dos/dos_alias.hpp"
 #include "platform/dos/dos_names.hpp"
 #include "platform/dos/dos_space.hpp"
 
@@ -12,10 +18,25 @@ namespace qz::platform {
 
 namespace {
 
+// Departed host names remembered at most.
+constexpr std::size_t kMaxDeparted = 32;
+
 std::string hostRootOf(const std::filesystem::path& configured) {
   std::string root = std::filesystem::absolute(configured).lexically_normal().string();
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A folder below dirFd, in one step: never through a link, never above dirFd.
+int openBeneath(int dirFd, const std::string& relative) {
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, dirFd, relative.c_str(), &how, sizeof how));
 }
 
 }  // namespace
@@ -32,7 +53,7 @@ Dos::Impl::Impl(const MachineConfig& config, HostPort& hostPort, Runtime& rt)
     const char letter = dosname::upper(key);
     if (letter < 'A' || letter > 'Z') continue;
     drives[static_cast<std::size_t>(letter - 'A')] =
-        std::make_unique<DosDrive>(letter, drive, hostRootOf(drive.hostPath), attributes);
+        std::make_unique<DosDrive>(letter, drive, hostRootOf(drive.hostPath));
     if (!first) first = letter;
     if (!firstFixed && !drive.floppy) firstFixed = letter;
   }
@@ -59,77 +80,195 @@ std::string Dos::Impl::currentDirText(char letter) const {
   return d ? formatDosPath(letter, d->cwd) : std::string{letter, ':', '\\'};
 }
 
-std::uint16_t Dos::Impl::locate(const DosPath& path, DosTarget& out) {
+std::uint16_t Dos::Impl::locate(const DosPath& path, DosTarget& out, bool withFd) {
   if (path.error) return path.error;
   DosDrive* d = drive(path.drive);
   if (!d) return dos_error::kInvalidDrive;
-  // First try: folders on the way may be taken as checked within the last half second; the
-  // folder that holds the last component is checked now. Any failure sends the call down
-  // the way again with every folder checked.
-  if (follow(*d, path, false, out) == dos_error::kNone) return dos_error::kNone;
-  return follow(*d, path, true, out);
+  // First try: the names of the folders on the way may come from listings checked within
+  // the last half second; the folder that holds the last component is checked now. Any
+  // failure sends the call down the way again, one folder at a time, each one checked.
+  if (follow(*d, path, false, withFd, out) == dos_error::kNone) return dos_error::kNone;
+  return follow(*d, path, true, withFd, out);
 }
 
-std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll, DosTarget& out) {
+std::uint16_t Dos::Impl::locate(std::string_view text, bool wildcards, DosTarget& out,
+                                bool withFd) {
+  return locate(parse(text, wildcards), out, withFd);
+}
+
+std::shared_ptr<FolderListing> Dos::Impl::listingOf(DosDrive& d, int fd, const struct stat& st,
+                                                    int rootFd, long long now, int& err) {
+  const FolderKey key{d.letter, st.st_dev, st.st_ino};
+  if (auto cached = listings.find(key);
+      cached && !cached->racy && sameTime(cached->mtime, st.st_mtim)) {
+    listings.setChecked(key, now);
+    return cached;
+  }
+  auto fresh = readFolder(fd, st, LinkBounds{rootFd}, attributes, err);
+  if (!fresh) {
+    listings.drop(key);
+    return nullptr;
+  }
+  listings.put(key, fresh, now);
+  return fresh;
+}
+
+std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll, bool withFd,
+                                DosTarget& out) {
   const auto& parts = path.components;
   const std::size_t folders = parts.empty() ? 1 : parts.size();  // root included
   auto& chain = d.followed;
   const long long now = monotonicNs();
-  bool sameWay = !checkAll;
-  for (std::size_t i = 0; i < folders; ++i) {
-    const bool last = i + 1 == folders;
-    const std::string& name =
-        i == 0 ? d.root : parts[i - 1];  // the root's step is named by its folder
-    sameWay = sameWay && i < chain.size() && chain[i].name == name;
-    if (sameWay && !last && !chain[i].listing->racy &&
-        now - chain[i].checkedAtNs < kTrustedListingNs) {
-      continue;
+  const int rootFd = rootOf(d, now, checkAll);
+  if (rootFd < 0) {
+    chain.clear();
+    return dos_error::kNotReady;
+  }
+  std::vector<FollowedFolder> way;
+  way.reserve(folders);
+  UniqueFd owned;  // the folder reached, when below the root
+  int fd = rootFd;
+  struct stat st {};
+  std::shared_ptr<FolderListing> listing;
+  std::string hostFolder = d.root;
+  int err = 0;
+
+  bool reached = false;
+  if (!checkAll && folders > 1 && haveOpenat2) {
+    // The host names of the folders on the way from listings checked within the last half
+    // second, and the last folder opened beneath the root in one step.
+    std::string relative;
+    dev_t wantDev = 0;
+    ino_t wantIno = 0;
+    bool known = true;
+    for (std::size_t i = 0; i + 1 < folders && known; ++i) {
+      const std::string wantName = i == 0 ? std::string() : parts[i - 1];
+      known = i < chain.size() && chain[i].name == wantName &&
+              now - chain[i].checkedAtNs < kTrustedListingNs;
+      const auto l = known ? listings.find(chain[i].key) : nullptr;
+      const HostEntry* e = l && !l->racy ? l->find(parts[i]) : nullptr;
+      known = e && e->isDir() && !e->viaLink();
+      if (!known) break;
+      way.push_back(chain[i]);
+      if (i) relative += '/';
+      relative.append(l->hostName(*e));
+      wantDev = e->dev;
+      wantIno = e->ino;
     }
-    FollowedFolder step;
-    step.name = name;
-    if (i == 0) {
-      step.hostFolder = d.root;
-    } else {
-      const FollowedFolder& parent = chain[i - 1];
-      step.via = parent.listing->find(name);
-      if (!step.via || !step.via->isDir) {
-        chain.resize(i);
+    if (known && !withFd) {
+      // Only the listing is wanted: a stat tells whether the cached one is still the
+      // folder's (a folder reached through a swapped link has another identity, and a
+      // folder the cache knows was read through a checked descriptor).
+      struct stat seen {};
+      std::shared_ptr<FolderListing> cached;
+      if (::fstatat(rootFd, relative.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(seen.st_mode) && seen.st_dev == wantDev && seen.st_ino == wantIno) {
+        cached = listings.find(FolderKey{d.letter, seen.st_dev, seen.st_ino});
+      }
+      if (cached && !cached->racy && sameTime(cached->mtime, seen.st_mtim)) {
+        st = seen;
+        listing = std::move(cached);
+        listings.setChecked(FolderKey{d.letter, st.st_dev, st.st_ino}, now);
+        FollowedFolder last;
+        last.name = parts[folders - 2];
+        last.key = FolderKey{d.letter, st.st_dev, st.st_ino};
+        last.checkedAtNs = now;
+        way.push_back(std::move(last));
+        hostFolder += "/" + relative;
+        reached = true;
+      }
+    }
+    if (known && !reached) {
+      owned.reset(openBeneath(rootFd, relative));
+      if (!owned.valid() && errno == ENOSYS) haveOpenat2 = false;
+      if (owned.valid() && ::fstat(owned.get(), &st) == 0 && st.st_dev == wantDev &&
+          st.st_ino == wantIno) {
+        fd = owned.get();
+        listing = listingOf(d, fd, st, rootFd, now, err);
+        if (!listing) return dos_error::kPathNotFound;
+        FollowedFolder last;
+        last.name = parts[folders - 2];
+        last.key = FolderKey{d.letter, st.st_dev, st.st_ino};
+        last.checkedAtNs = now;
+        way.push_back(std::move(last));
+        hostFolder += "/" + relative;
+        reached = true;
+      } else if (!haveOpenat2) {
+        way.clear();
+      } else {
+        chain.clear();
         return dos_error::kPathNotFound;
       }
-      step.hostFolder = parent.hostFolder + "/" + step.via->hostName;
     }
-    int err = 0;
-    if (checkAll || last) {
-      step.listing = d.folders.get(step.hostFolder, err);
-      step.checkedAtNs = now;
-    } else {
-      step.listing = d.folders.recent(step.hostFolder, err, step.checkedAtNs);
-    }
-    if (!step.listing) {
-      chain.resize(i);
-      return i == 0 ? dos_error::kNotReady : dos_error::kPathNotFound;
-    }
-    // The folder read must be the one its parent's listing names: a parent taken from the
-    // cache may be out of date, and the host path may now pass through a link that leads
-    // outside. Its listing is then forgotten and the call checks the whole way.
-    if (step.via && (step.via->dev != step.listing->dev || step.via->ino != step.listing->ino)) {
-      d.folders.drop(step.hostFolder);
-      chain.resize(i);
-      return dos_error::kPathNotFound;
-    }
-    // The folders further on stay valid while this listing is the one they were found in.
-    if (!(sameWay && chain[i].listing == step.listing)) chain.resize(i);
-    if (i < chain.size()) {
-      chain[i].checkedAtNs = step.checkedAtNs;
-    } else {
-      chain.push_back(std::move(step));
+    if (!reached) {
+      way.clear();
+      owned.reset();
     }
   }
-  const FollowedFolder& target = chain[folders - 1];
+
+  if (!reached) {
+    // One folder at a time from the root: each step opened in the folder before it, never
+    // through a link unless the listing vouched for it, and only when the folder reached
+    // is the one that listing recorded.
+    if (::fstat(fd, &st) != 0) {
+      chain.clear();
+      return dos_error::kNotReady;
+    }
+    listing = listingOf(d, fd, st, rootFd, now, err);
+    if (!listing) {
+      chain.clear();
+      return dos_error::kNotReady;
+    }
+    FollowedFolder top;
+    top.key = FolderKey{d.letter, st.st_dev, st.st_ino};
+    top.checkedAtNs = now;
+    way.push_back(std::move(top));
+    for (std::size_t i = 1; i < folders; ++i) {
+      const HostEntry* e = listing->find(parts[i - 1]);
+      if (!e || !e->isDir()) {
+        chain = std::move(way);
+        return dos_error::kPathNotFound;
+      }
+      const std::string hostName(listing->hostName(*e));
+      const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC | (e->viaLink() ? 0 : O_NOFOLLOW);
+      UniqueFd next(::openat(fd, hostName.c_str(), flags));
+      struct stat nextSt {};
+      if (!next.valid() || ::fstat(next.get(), &nextSt) != 0 || nextSt.st_dev != e->dev ||
+          nextSt.st_ino != e->ino) {
+        chain = std::move(way);
+        return dos_error::kPathNotFound;
+      }
+      const bool link = e->viaLink();
+      listing = listingOf(d, next.get(), nextSt, rootFd, now, err);
+      if (!listing) {
+        chain = std::move(way);
+        return dos_error::kPathNotFound;
+      }
+      owned = std::move(next);
+      fd = owned.get();
+      st = nextSt;
+      hostFolder += "/" + hostName;
+      FollowedFolder step;
+      step.name = parts[i - 1];
+      step.key = FolderKey{d.letter, st.st_dev, st.st_ino};
+      step.viaLink = link;
+      step.checkedAtNs = now;
+      way.push_back(std::move(step));
+    }
+  }
+  chain = std::move(way);
+
   out.drive = &d;
   out.path = path;
-  out.folderHost = target.hostFolder;
-  out.folder = target.listing;
+  out.folderHost = std::move(hostFolder);
+  if (owned.valid()) {
+    out.folderFd = std::move(owned);
+  } else if (withFd && fd == rootFd) {
+    out.folderFd = d.rootFd.duplicate();
+    if (!out.folderFd.valid()) return dos_error::kNotReady;
+  }
+  out.key = FolderKey{d.letter, st.st_dev, st.st_ino};
+  out.folder = std::move(listing);
   out.entry = nullptr;
   if (!parts.empty()) {
     const std::string& lastName = parts.back();
@@ -139,8 +278,71 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
   return dos_error::kNone;
 }
 
-std::uint16_t Dos::Impl::locate(std::string_view text, bool wildcards, DosTarget& out) {
-  return locate(parse(text, wildcards), out);
+int Dos::Impl::rootOf(DosDrive& d, long long now, bool check) {
+  if (d.rootFd.valid() && !check && !d.config.floppy &&
+      now - d.rootCheckedAtNs < kTrustedListingNs) {
+    return d.rootFd.get();
+  }
+  struct stat st {};
+  if (::stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    d.rootFd.reset();
+    return -1;
+  }
+  if (!d.rootFd.valid() || st.st_dev != d.rootDev || st.st_ino != d.rootIno) {
+    d.rootFd.reset(::open(d.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat opened {};
+    if (!d.rootFd.valid() || ::fstat(d.rootFd.get(), &opened) != 0) {
+      d.rootFd.reset();
+      return -1;
+    }
+    d.rootDev = opened.st_dev;
+    d.rootIno = opened.st_ino;
+  }
+  d.rootCheckedAtNs = now;
+  return d.rootFd.get();
+}
+
+UniqueFd Dos::Impl::entryPath(const DosTarget& t, struct stat& st, int& err) {
+  const std::string name(t.hostName());
+  const bool link = t.entry->viaLink();
+  UniqueFd fd(
+      ::openat(t.folderFd.get(), name.c_str(), O_PATH | O_CLOEXEC | (link ? 0 : O_NOFOLLOW)));
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+    err = errno;
+    return {};
+  }
+  // An entry that became a link, or a link that leads elsewhere now, is not the entry.
+  if (S_ISLNK(st.st_mode) || (link && (st.st_dev != t.entry->dev || st.st_ino != t.entry->ino))) {
+    err = ENOENT;
+    return {};
+  }
+  return fd;
+}
+
+UniqueFd Dos::Impl::openEntry(const DosTarget& t, int flags, struct stat& st, int& err) {
+  flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // the entry could have become a pipe
+  UniqueFd fd;
+  if (t.entry->viaLink()) {
+    UniqueFd where = entryPath(t, st, err);
+    if (!where.valid()) return {};
+    if (!S_ISREG(st.st_mode)) {
+      err = EACCES;
+      return {};
+    }
+    fd.reset(::open(FdPath(where.get()).c_str(), flags));
+  } else {
+    fd.reset(::openat(t.folderFd.get(), std::string(t.hostName()).c_str(), flags | O_NOFOLLOW));
+  }
+  if (!fd.valid()) {
+    err = errno == ELOOP ? ENOENT : errno;
+    return {};
+  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = EACCES;
+    return {};
+  }
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 bool Dos::Impl::writeProtected(const DosDrive& d) const {
@@ -157,36 +359,94 @@ bool Dos::Impl::holdsCurrentDirectory(const std::string& hostFolder) {
     p.drive = static_cast<char>('A' + i);
     p.components = drives[i]->cwd;
     DosTarget t;
-    if (locate(p, t) != 0) continue;
+    if (locate(p, t, false) != 0) continue;
     const std::string cwdHost = t.isRoot() ? t.folderHost : t.entry ? t.entryHostPath() : "";
     if (!cwdHost.empty() && isInsideFolder(cwdHost, hostFolder)) return true;
   }
   return false;
 }
 
-void Dos::Impl::dropFolder(const std::string& hostFolder) {
-  for (auto& d : drives) {
-    if (!d) continue;
-    d->folders.drop(hostFolder);
-    d->followed.clear();
+void Dos::Impl::noteChange(const FolderKey& key, int folderFd, std::string_view hostName) {
+  FolderListing* l = listings.writable(key);
+  if (!l) return;
+  struct stat dir {};
+  if (l->racy || ::fstat(folderFd, &dir) != 0) {
+    dropFolder(key);
+    return;
   }
+  const std::string name(hostName);
+  const HostEntry* known = nullptr;
+  if (const auto plain = plainDosName(hostName)) known = l->find(*plain);
+  if (!known || l->hostName(*known) != hostName) known = l->findHostName(hostName);
+  struct stat st {};
+  bool kept = true;
+  if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))) {
+    kept = !known || l->erase(known);
+  } else if (S_ISLNK(st.st_mode) || (known && known->viaLink())) {
+    kept = false;  // a fresh read judges where links lead
+  } else if (known) {
+    kept = known->isDir() == S_ISDIR(st.st_mode);
+    if (kept) {
+      FolderListing::refresh(const_cast<HostEntry&>(*known), st,
+                             attributes.readAt(folderFd, hostName, st));
+    }
+  } else {
+    kept = l->insert(hostName, st, attributes.readAt(folderFd, hostName, st), false);
+  }
+  if (!kept) {
+    dropFolder(key);
+    return;
+  }
+  // Current now, but under the same rule as a listing just read: a change of the host in
+  // the same clock tick would not show in the folder's time stamp.
+  l->mtime = dir.st_mtim;
+  l->racy = isRacy(dir.st_mtim);
+  l->stamp = packDosStamp(dir.st_mtim.tv_sec);
+  listings.resized(key);
 }
 
-void Dos::Impl::dropTree(const std::string& hostFolder) {
-  for (auto& d : drives) {
-    if (!d) continue;
-    d->folders.dropTree(hostFolder);
-    d->followed.clear();
-  }
+void Dos::Impl::noteChange(DosTarget& t, std::string hostName) {
+  t.entry = nullptr;
+  t.folder.reset();  // a listing held elsewhere would be copied rather than changed
+  noteChange(t.key, t.folderFd.get(), hostName);
+}
+
+void Dos::Impl::dropFolder(const FolderKey& key) {
+  listings.drop(key);
 }
 
 void Dos::Impl::dropAllCaches() {
+  listings.clear();
   for (auto& d : drives) {
-    if (!d) continue;
-    d->folders.clear();
-    d->followed.clear();
+    if (d) d->followed.clear();
   }
   forgetStoredBytes();
+}
+
+std::string Dos::Impl::hostNameForNew(const FolderKey& folder, std::string_view dosName,
+                                      std::optional<mode_t>* mode) {
+  const auto fcb = dosname::toFcb(dosName);
+  for (auto it = departed.rbegin(); it != departed.rend(); ++it) {
+    if (it->folder == folder && it->fcb == fcb) {
+      std::string name = std::move(it->hostName);
+      if (mode) *mode = it->mode;
+      departed.erase(std::next(it).base());
+      return name;
+    }
+  }
+  return hostNameForNewDosName(dosName);
+}
+
+void Dos::Impl::noteDeparture(const DosTarget& t, const struct stat& st) {
+  const std::string dosName = t.entry->dosName();
+  const std::string_view hostName = t.hostName();
+  if (hostName == hostNameForNewDosName(dosName)) return;
+  // The same DOS name made again in this folder gets this host name back.
+  std::erase_if(departed,
+                [&](const DepartedName& n) { return n.folder == t.key && n.fcb == t.entry->fcb; });
+  departed.push_back(DepartedName{t.key, t.entry->fcb, std::string(hostName), st.st_mode & 07777});
+  if (departed.size() > kMaxDeparted) departed.pop_front();
 }
 
 std::uint64_t Dos::Impl::storedBytes(DosDrive& d) {

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/dos/dos_alias.hpp"
+#include "platform/dos/dos_fd.hpp"
 #include "platform/dos/dos_names.hpp"
 
 namespace qz::platform {
@@ -18,12 +18,8 @@ namespace {
 // A listing read less than this long after the folder's last change is not used again:
 // host time stamps advance in clock ticks, so a later change could carry the same stamp.
 constexpr long long kRacyWindowNs = 50'000'000;
-// Folders kept at most; beyond it the cache starts afresh.
-constexpr std::size_t kMaxCachedFolders = 50'000;
 
-bool sameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+}  // namespace
 
 bool isRacy(const timespec& mtime) {
   timespec now{};
@@ -33,19 +29,38 @@ bool isRacy(const timespec& mtime) {
   return diff < kRacyWindowNs;
 }
 
-std::string realPathOf(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return {};
-  std::string out(real);
-  std::free(real);
-  return out;
-}
+namespace {
 
 struct RawEntry {
   std::string name;
   struct stat st;
+  std::uint8_t attr;
   bool link;
 };
+
+bool fcbLess(const HostEntry& a, const std::array<char, 11>& k) {
+  return a.fcb < k;
+}
+
+// A symbolic link is followed when it leads to a regular file or a folder inside the
+// drive's root folder, and (for a folder) not to the folder that holds it or one above:
+// such a link would make a walk go round in circles.
+bool readLink(int dirFd, const char* name, const LinkBounds& bounds, std::string& rootReal,
+              std::string& folderReal, DosAttributeStore& attributes, RawEntry& e) {
+  UniqueFd target(::openat(dirFd, name, O_PATH | O_CLOEXEC));
+  if (!target.valid() || ::fstat(target.get(), &e.st) != 0) return false;
+  if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) return false;
+  if (rootReal.empty()) rootReal = realPathOfFd(bounds.rootFd);
+  const std::string real = realPathOfFd(target.get());
+  if (rootReal.empty() || real.empty() || !isInsideFolder(real, rootReal)) return false;
+  if (S_ISDIR(e.st.st_mode)) {
+    if (folderReal.empty()) folderReal = realPathOfFd(dirFd);
+    if (folderReal.empty() || isInsideFolder(folderReal, real)) return false;
+  }
+  e.attr = attributes.readFd(target.get(), e.st);
+  e.link = true;
+  return true;
+}
 
 }  // namespace
 
@@ -61,36 +76,114 @@ bool isInsideFolder(std::string_view realPath, std::string_view realFolder) {
   return realFolder.back() == '/' || realPath[realFolder.size()] == '/';
 }
 
-const HostEntry* FolderListing::find(std::string_view dosName) const {
-  // Entries are in listing order, which is the order of their 11-character forms.
-  const auto key = dosname::toFcb(dosName);
-  auto it =
-      std::lower_bound(entries.begin(), entries.end(), key,
-                       [](const HostEntry& e, const std::array<char, 11>& k) { return e.fcb < k; });
+std::string realPathOfFd(int fd) {
+  char buf[4096];
+  const ssize_t n = ::readlink(FdPath(fd).c_str(), buf, sizeof buf);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf || buf[0] != '/') return {};
+  std::string out(buf, static_cast<std::size_t>(n));
+  // A folder removed since shows as "... (deleted)": it lies nowhere.
+  if (out.size() > 10 && out.compare(out.size() - 10, 10, " (deleted)") == 0) return {};
+  return out;
+}
+
+std::string HostEntry::dosName() const {
+  std::string out;
+  out.reserve(12);
+  for (std::size_t i = 0; i < 8 && fcb[i] != ' '; ++i) out.push_back(fcb[i]);
+  if (fcb[8] != ' ') {
+    out.push_back('.');
+    for (std::size_t i = 8; i < 11 && fcb[i] != ' '; ++i) out.push_back(fcb[i]);
+  }
+  return out;
+}
+
+const HostEntry* FolderListing::findFcb(const std::array<char, 11>& key) const {
+  auto it = std::lower_bound(entries.begin(), entries.end(), key, fcbLess);
   return it != entries.end() && it->fcb == key ? &*it : nullptr;
+}
+
+const HostEntry* FolderListing::find(std::string_view dosName) const {
+  return findFcb(dosname::toFcb(dosName));
 }
 
 const HostEntry* FolderListing::findHostName(std::string_view hostName) const {
   for (const auto& e : entries) {
-    if (e.hostName == hostName) return &e;
+    if (this->hostName(e) == hostName) return &e;
   }
   return nullptr;
 }
 
-std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std::string& driveRoot,
-                                          DosAttributeStore& attributes, int& err) {
-  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+std::size_t FolderListing::bytes() const {
+  constexpr std::size_t kBookkeeping = 128;  // the cache's map and list nodes
+  return sizeof(FolderListing) + names.capacity() + entries.capacity() * sizeof(HostEntry) +
+         kBookkeeping;
+}
+
+void FolderListing::refresh(HostEntry& e, const struct stat& st, std::uint8_t attr) {
+  e.attr = attr;
+  e.size =
+      S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+  e.stamp = packDosStamp(st.st_mtim.tv_sec);
+  if (!(e.flags & HostEntry::kLink)) {
+    e.dev = st.st_dev;
+    e.ino = st.st_ino;
+  }
+}
+
+bool FolderListing::insert(std::string_view hostName, const struct stat& st, std::uint8_t attr,
+                           bool link) {
+  // A name of its own that no entry holds changes no other name: aliases never take a name
+  // that is taken, and the ones they chose were the first free ones before it came.
+  const auto plain = plainDosName(hostName);
+  if (!plain || hostName.size() > 0xFFFF) return false;
+  const auto key = dosname::toFcb(*plain);
+  auto it = std::lower_bound(entries.begin(), entries.end(), key, fcbLess);
+  if (it != entries.end() && it->fcb == key) return false;
+  HostEntry e;
+  e.fcb = key;
+  e.flags = static_cast<std::uint8_t>((S_ISDIR(st.st_mode) ? HostEntry::kDir : 0) |
+                                      (link ? HostEntry::kLink : 0));
+  e.nameAt = static_cast<std::uint32_t>(names.size());
+  e.nameLen = static_cast<std::uint16_t>(hostName.size());
+  e.dev = st.st_dev;
+  e.ino = st.st_ino;
+  refresh(e, st, attr);
+  names.append(hostName);
+  entries.insert(it, e);
+  return true;
+}
+
+bool FolderListing::erase(const HostEntry* e) {
+  // The name set free could go to an alias (the first free number of its stem) or to an
+  // entry whose own 8.3 name was taken: then the folder's names are worked out again.
+  const bool tilde = std::find(e->fcb.begin(), e->fcb.end(), '~') != e->fcb.end();
+  if ((e->flags & HostEntry::kAlias) || (tilde && aliases > 0) || displaced > 0) return false;
+  entries.erase(entries.begin() + (e - entries.data()));
+  // Host names of erased entries stay in the buffer until it is mostly garbage.
+  std::size_t live = 0;
+  for (const auto& x : entries) live += x.nameLen;
+  if (names.size() > 4096 && live * 2 < names.size()) {
+    std::string packed;
+    packed.reserve(live);
+    for (auto& x : entries) {
+      const auto at = static_cast<std::uint32_t>(packed.size());
+      packed.append(names, x.nameAt, x.nameLen);
+      x.nameAt = at;
+    }
+    names = std::move(packed);
+  }
+  return true;
+}
+
+std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
+                                          const LinkBounds& bounds, DosAttributeStore& attributes,
+                                          int& err) {
+  UniqueFd fd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) {
     err = errno;
     return nullptr;
   }
   auto listing = std::make_shared<FolderListing>();
-  struct stat self {};
-  if (::fstat(fd, &self) != 0) {
-    err = errno;
-    ::close(fd);
-    return nullptr;
-  }
   listing->dev = self.st_dev;
   listing->ino = self.st_ino;
   listing->mtime = self.st_mtim;
@@ -99,13 +192,13 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
 
   std::vector<RawEntry> raw;
   std::string rootReal;
+  std::string folderReal;
   alignas(8) char buf[32768];
   for (;;) {
-    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+    const ssize_t n = ::getdents64(fd.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       err = errno;
-      ::close(fd);
       return nullptr;
     }
     if (n == 0) break;
@@ -114,97 +207,139 @@ std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std
       off += d->d_reclen;
       const std::string_view name = d->d_name;
       if (name == "." || name == "..") continue;
-      RawEntry e{std::string(name), {}, false};
-      if (::fstatat(fd, d->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (S_ISLNK(e.st.st_mode)) {
-        // Followed only when it stays inside the drive's folder.
-        if (rootReal.empty()) rootReal = realPathOf(driveRoot);
-        const std::string full = hostPath + "/" + e.name;
-        const std::string target = realPathOf(full);
-        if (target.empty() || !isInsideFolder(target, rootReal)) continue;
-        if (::stat(full.c_str(), &e.st) != 0) continue;
-        e.link = true;
+      // The type from the directory read spares a stat for everything DOS never sees.
+      const auto type = d->d_type;
+      if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
+      RawEntry e{std::string(name), {}, 0, false};
+      if (type == DT_LNK) {
+        if (!readLink(fd.get(), d->d_name, bounds, rootReal, folderReal, attributes, e)) continue;
+      } else {
+        if (::fstatat(fd.get(), d->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(e.st.st_mode)) {
+          if (!readLink(fd.get(), d->d_name, bounds, rootReal, folderReal, attributes, e)) continue;
+        } else if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) {
+          continue;
+        } else {
+          e.attr = attributes.readAt(fd.get(), name, e.st);
+        }
       }
-      if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) continue;
       raw.push_back(std::move(e));
     }
   }
-  ::close(fd);
+  fd.reset();
 
   std::sort(raw.begin(), raw.end(),
             [](const RawEntry& a, const RawEntry& b) { return a.name < b.name; });
   std::vector<std::string> hostNames;
   hostNames.reserve(raw.size());
-  for (const auto& e : raw) hostNames.push_back(e.name);
+  std::size_t nameBytes = 0;
+  for (auto& e : raw) {
+    nameBytes += e.name.size();
+    hostNames.push_back(std::move(e.name));
+  }
   const std::vector<std::string> dosNames = assignDosNames(hostNames);
 
+  listing->names.reserve(nameBytes);
   listing->entries.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const auto& r = raw[i];
+    const std::string& hostName = hostNames[i];
+    if (hostName.size() > 0xFFFF) continue;
     HostEntry e;
-    e.dosName = dosNames[i];
-    e.fcb = dosname::toFcb(e.dosName);
-    e.hostName = r.name;
-    e.isDir = S_ISDIR(r.st.st_mode);
-    e.viaLink = r.link;
+    e.fcb = dosname::toFcb(dosNames[i]);
+    e.flags = static_cast<std::uint8_t>((S_ISDIR(r.st.st_mode) ? HostEntry::kDir : 0) |
+                                        (r.link ? HostEntry::kLink : 0));
+    const auto plain = plainDosName(hostName);
+    if (!plain || *plain != dosNames[i]) {
+      e.flags |= HostEntry::kAlias;
+      ++listing->aliases;
+      if (plain) {
+        e.flags |= HostEntry::kDisplaced;
+        ++listing->displaced;
+      }
+    }
+    e.nameAt = static_cast<std::uint32_t>(listing->names.size());
+    e.nameLen = static_cast<std::uint16_t>(hostName.size());
+    listing->names.append(hostName);
     e.dev = r.st.st_dev;
     e.ino = r.st.st_ino;
-    e.attr = attributes.read(hostPath + "/" + r.name, r.st, r.link);
-    e.size = e.isDir ? 0 : static_cast<std::uint32_t>(std::min<off_t>(r.st.st_size, 0xFFFFFFFF));
-    e.stamp = packDosStamp(r.st.st_mtim.tv_sec);
-    listing->entries.push_back(std::move(e));
+    FolderListing::refresh(e, r.st, r.attr);
+    listing->entries.push_back(e);
   }
   std::sort(listing->entries.begin(), listing->entries.end(),
             [](const HostEntry& a, const HostEntry& b) { return a.fcb < b.fcb; });
   return listing;
 }
 
-std::shared_ptr<const FolderListing> FolderCache::get(const std::string& hostPath, int& err) {
-  const long long now = monotonicNs();
-  // A folder not cached yet is simply read (the read takes its facts from the open folder).
-  if (auto it = folders_.find(hostPath); it != folders_.end()) {
-    struct stat st {};
-    const bool found = ::stat(hostPath.c_str(), &st) == 0;
-    if (!found || !S_ISDIR(st.st_mode)) {
-      err = found ? ENOTDIR : errno;
-      folders_.erase(it);
-      return nullptr;
-    }
-    const auto& l = *it->second.listing;
-    if (l.dev == st.st_dev && l.ino == st.st_ino && !l.racy && sameTime(l.mtime, st.st_mtim)) {
-      it->second.checkedAtNs = now;
-      return it->second.listing;
-    }
-  }
-  auto fresh = readFolder(hostPath, root_, attributes_, err);
-  if (!fresh) {
-    folders_.erase(hostPath);
-    return nullptr;
-  }
-  if (folders_.size() >= kMaxCachedFolders) folders_.clear();
-  folders_[hostPath] = Cached{fresh, now};
-  return fresh;
+std::shared_ptr<FolderListing> ListingCache::find(const FolderKey& key, long long* checkedAtNs) {
+  auto it = nodes_.find(key);
+  if (it == nodes_.end()) return nullptr;
+  uses_.splice(uses_.begin(), uses_, it->second.use);
+  if (checkedAtNs) *checkedAtNs = it->second.checkedAtNs;
+  return it->second.listing;
 }
 
-std::shared_ptr<const FolderListing> FolderCache::recent(const std::string& hostPath, int& err,
-                                                         long long& checkedAt) {
-  if (auto it = folders_.find(hostPath); it != folders_.end()) {
-    if (!it->second.listing->racy && monotonicNs() - it->second.checkedAtNs < kTrustedListingNs) {
-      checkedAt = it->second.checkedAtNs;
-      return it->second.listing;
-    }
-  }
-  checkedAt = monotonicNs();
-  return get(hostPath, err);
+void ListingCache::put(const FolderKey& key, std::shared_ptr<FolderListing> listing,
+                       long long checkedAtNs) {
+  drop(key);
+  uses_.push_front(key);
+  Node node;
+  node.bytes = listing->bytes();
+  node.listing = std::move(listing);
+  node.checkedAtNs = checkedAtNs;
+  node.use = uses_.begin();
+  bytes_ += node.bytes;
+  nodes_.emplace(key, std::move(node));
+  trim();
 }
 
-void FolderCache::dropTree(const std::string& hostPath) {
-  for (auto it = folders_.begin(); it != folders_.end();) {
-    if (isInsideFolder(it->first, hostPath)) {
-      it = folders_.erase(it);
-    } else {
-      ++it;
-    }
+void ListingCache::setChecked(const FolderKey& key, long long checkedAtNs) {
+  if (auto it = nodes_.find(key); it != nodes_.end()) it->second.checkedAtNs = checkedAtNs;
+}
+
+FolderListing* ListingCache::writable(const FolderKey& key) {
+  auto it = nodes_.find(key);
+  if (it == nodes_.end()) return nullptr;
+  auto& listing = it->second.listing;
+  if (listing.use_count() > 1) listing = std::make_shared<FolderListing>(*listing);
+  return listing.get();
+}
+
+void ListingCache::resized(const FolderKey& key) {
+  auto it = nodes_.find(key);
+  if (it == nodes_.end()) return;
+  bytes_ -= it->second.bytes;
+  it->second.bytes = it->second.listing->bytes();
+  bytes_ += it->second.bytes;
+  trim();
+}
+
+void ListingCache::drop(const FolderKey& key) {
+  auto it = nodes_.find(key);
+  if (it == nodes_.end()) return;
+  bytes_ -= it->second.bytes;
+  uses_.erase(it->second.use);
+  nodes_.erase(it);
+}
+
+void ListingCache::clear() {
+  nodes_.clear();
+  uses_.clear();
+  bytes_ = 0;
+}
+
+void ListingCache::trim() {
+  // The listing used last always stays, however big, and so do listings that a search
+  // still reads: dropping them would free nothing, and the walk comes back to them.
+  auto it = uses_.end();
+  while (bytes_ > budget_ && it != uses_.begin()) {
+    --it;
+    if (it == uses_.begin()) break;
+    const auto node = nodes_.find(*it);
+    if (node->second.listing.use_count() > 1) continue;
+    const FolderKey key = *it;
+    it = std::next(it);
+    drop(key);
   }
 }
 

@@ -1,19 +1,22 @@
 #pragma once
-// Listings of host folders as DOS sees them, cached per folder. A listing is taken with
-// stat only (files are never opened), names get their DOS form (aliases included), and the
-// entries are kept in listing order. A cached listing is used again only while the folder's
-// modification time (nanoseconds), device and inode are unchanged, and never when it was
-// read so soon after the folder's last change that a further change could share its time
-// stamp; the layer drops a folder's listing whenever it writes there itself.
+// Listings of host folders as DOS sees them. A listing is read from a folder's descriptor:
+// the directory read gives the names and their types, stat gives the facts of regular files
+// and folders (nothing else is ever looked at), names get their DOS form (aliases
+// included), and the entries are kept in listing order. Entries are compact: the host names
+// of a folder share one buffer, and the DOS name is kept in its 11-character form only.
 //
-// Folders on the way to the one a call works in need not be checked on every call: a
-// listing checked less than half a second ago may be used for them as it is (see
-// Dos::Impl::follow for how that stays safe).
+// Listings are cached by the folder's identity (drive, device, inode) under a byte budget,
+// the least recently used going first. A cached listing is used again only while the
+// folder's modification time (nanoseconds) is unchanged, and never when it was read so soon
+// after the folder's last change that a further change could share its time stamp. Changes
+// the layer makes itself are written into the cached listing in place.
 
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <ctime>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,16 +29,24 @@
 namespace qz::platform {
 
 struct HostEntry {
-  std::string dosName;         // upper-case 8.3 name (CP437), alias where needed
-  std::array<char, 11> fcb{};  // the name in 11-character form, for pattern matching
-  std::string hostName;        // the name on the host (UTF-8 bytes)
+  static constexpr std::uint8_t kDir = 1;
+  static constexpr std::uint8_t kLink = 2;       // a symbolic link to a file or folder inside
+  static constexpr std::uint8_t kAlias = 4;      // the DOS name is an alias
+  static constexpr std::uint8_t kDisplaced = 8;  // an alias although the host name is 8.3
+
+  std::array<char, 11> fcb{};  // the DOS name (CP437) in 11-character form
   std::uint8_t attr = 0;
+  std::uint8_t flags = 0;
+  std::uint16_t nameLen = 0;  // the host name: nameLen bytes at nameAt in the listing's buffer
+  std::uint32_t nameAt = 0;
   std::uint32_t size = 0;
   DosStamp stamp;
-  bool isDir = false;
-  bool viaLink = false;  // a symbolic link whose target lies inside the drive's folder
-  dev_t dev = 0;         // identity of the file or folder (of the link's target)
+  dev_t dev = 0;  // identity of the file or folder (of the link's target)
   ino_t ino = 0;
+
+  bool isDir() const { return flags & kDir; }
+  bool viaLink() const { return flags & kLink; }
+  std::string dosName() const;
 };
 
 struct FolderListing {
@@ -44,17 +55,44 @@ struct FolderListing {
   timespec mtime{};
   bool racy = false;               // read too soon after a change to be trusted again
   DosStamp stamp;                  // of the folder itself (its "." and ".." entries)
-  std::vector<HostEntry> entries;  // in listing order
+  std::string names;               // the host names of the entries
+  std::vector<HostEntry> entries;  // in listing order (of their 11-character forms)
+  std::uint32_t aliases = 0;       // entries with kAlias
+  std::uint32_t displaced = 0;     // entries with kDisplaced
 
+  std::string_view hostName(const HostEntry& e) const {
+    return std::string_view(names).substr(e.nameAt, e.nameLen);
+  }
   const HostEntry* find(std::string_view dosName) const;
+  const HostEntry* findFcb(const std::array<char, 11>& fcb) const;
   const HostEntry* findHostName(std::string_view hostName) const;
+  std::size_t bytes() const;
+
+  // Changes made by the layer itself. Each returns false when the change touches the names
+  // of other entries (aliases are given out over the whole folder); the caller then drops
+  // the listing and the next call reads the folder again.
+  bool insert(std::string_view hostName, const struct stat& st, std::uint8_t attr, bool link);
+  bool erase(const HostEntry* e);
+  // New facts of an entry that stays.
+  static void refresh(HostEntry& e, const struct stat& st, std::uint8_t attr);
 };
 
-// Reads a host folder. Entries that are neither regular files nor folders, and symbolic
-// links that are dangling or lead outside driveRoot (the drive's folder), are left out:
-// DOS never sees them. Returns null with err set when the folder cannot be read.
-std::shared_ptr<FolderListing> readFolder(const std::string& hostPath, const std::string& driveRoot,
-                                          DosAttributeStore& attributes, int& err);
+// Where symbolic links may lead: the drive's root folder, and the folder being read.
+struct LinkBounds {
+  int rootFd = -1;
+};
+
+// Reads the folder that dirFd stands for (self: its stat). Entries that are neither
+// regular files nor folders, and symbolic links that are dangling, lead outside the drive's
+// root or to the folder itself or a folder above it, are left out: DOS never sees them.
+// Returns null with err set when the folder cannot be read.
+std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
+                                          const LinkBounds& bounds, DosAttributeStore& attributes,
+                                          int& err);
+
+// A folder changed so recently that a further change could share its time stamp: its
+// listing is read again on its next use.
+bool isRacy(const timespec& mtime);
 
 // How long a checked listing may serve for the folders on the way to another one.
 inline constexpr long long kTrustedListingNs = 500'000'000;
@@ -63,31 +101,53 @@ long long monotonicNs();
 
 // True when a real (symlink-free) path lies in or below the real path of a folder.
 bool isInsideFolder(std::string_view realPath, std::string_view realFolder);
+// The path a descriptor stands for now (empty when unknown).
+std::string realPathOfFd(int fd);
 
-class FolderCache {
+struct FolderKey {
+  char drive = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FolderKey&) const = default;
+};
+
+struct FolderKeyHash {
+  std::size_t operator()(const FolderKey& k) const {
+    return std::hash<ino_t>()(k.ino) * 31 + std::hash<dev_t>()(k.dev) * 7 +
+           static_cast<std::size_t>(k.drive);
+  }
+};
+
+class ListingCache {
  public:
-  FolderCache(std::string driveRoot, DosAttributeStore& attributes)
-      : root_(std::move(driveRoot)), attributes_(attributes) {}
+  explicit ListingCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
 
-  // The current listing of a folder of this drive (err set and null when it is missing).
-  std::shared_ptr<const FolderListing> get(const std::string& hostPath, int& err);
-  // The listing as checked within the last half second, else as get() finds it. checkedAt
-  // tells when it was last checked (monotonicNs).
-  std::shared_ptr<const FolderListing> recent(const std::string& hostPath, int& err,
-                                              long long& checkedAt);
-  void drop(const std::string& hostPath) { folders_.erase(hostPath); }
-  // Drops a folder and everything cached below it.
-  void dropTree(const std::string& hostPath);
-  void clear() { folders_.clear(); }
+  // The cached listing (null when none), counted as used now.
+  std::shared_ptr<FolderListing> find(const FolderKey& key, long long* checkedAtNs = nullptr);
+  void put(const FolderKey& key, std::shared_ptr<FolderListing> listing, long long checkedAtNs);
+  void setChecked(const FolderKey& key, long long checkedAtNs);
+  // The cached listing for a change in place: a search that still reads it keeps the old
+  // one, the cache gets a copy. Null when none is cached.
+  FolderListing* writable(const FolderKey& key);
+  // A listing changed in place: its size is counted again.
+  void resized(const FolderKey& key);
+  void drop(const FolderKey& key);
+  void clear();
+  std::size_t bytes() const { return bytes_; }
 
  private:
-  struct Cached {
-    std::shared_ptr<const FolderListing> listing;
-    long long checkedAtNs = 0;  // monotonic clock
+  struct Node {
+    std::shared_ptr<FolderListing> listing;
+    long long checkedAtNs = 0;
+    std::size_t bytes = 0;
+    std::list<FolderKey>::iterator use;
   };
-  std::string root_;
-  DosAttributeStore& attributes_;
-  std::unordered_map<std::string, Cached> folders_;
+  void trim();
+
+  std::size_t budget_;
+  std::size_t bytes_ = 0;
+  std::unordered_map<FolderKey, Node, FolderKeyHash> nodes_;
+  std::list<FolderKey> uses_;  // most recent first
 };
 
 }  // namespace qz::platform
