@@ -29,16 +29,12 @@ inline constexpr int kExitNoWork = 3;  // the path or the report could not be us
 
 inline constexpr const char* kUsage =
     "Usage: QZSCAN [-] path[/R|/D|/M1|/M2|/M3]   (no option: scan)";
-// The definitions file beside the program that adds signatures to the built-in ones.
+// The definitions file beside the program that adds signatures to the built-in ones (as do
+// the *.NDB, *.HDB and *.HSB files there, see signature_files.hpp).
 inline constexpr const char* kDefinitionsName = "QZSCAN.DEF";
 
 std::optional<ScanOptions> parseScanOptions(std::string_view commandTail);
 const char* modeName(Mode mode);
-
-// The built-in signatures and those of the definitions file in the program's directory;
-// the definitions file's bad lines come back as messages.
-std::vector<Signature> loadScanSignatures(platform::Dos& dos, std::string_view programPath,
-                                          std::vector<std::string>& messages);
 
 // The whole run. progress: show the directory being worked on (for a terminal).
 int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_view programPath,

@@ -1,0 +1,226 @@
+#include "tools/qzscan/signature_table.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz::tools::qzscan {
+
+namespace {
+
+// How common a byte is in programs and text: anchors made of common bytes are avoided.
+int commonness(std::uint8_t b) {
+  switch (b) {
+    case 0x00:
+      return 12;
+    case 0xFF:
+      return 8;
+    case 0x20:
+    case 0x90:
+    case 0xCC:
+    case 0x01:
+      return 4;
+    default:
+      break;
+  }
+  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) return 2;
+  return 0;
+}
+
+template <class T>
+void put(std::vector<std::uint8_t>& pool, T value) {
+  const std::size_t at = pool.size();
+  pool.resize(at + sizeof value);
+  std::memcpy(pool.data() + at, &value, sizeof value);
+}
+
+std::uint32_t get32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+bool hashLess(const HashEntry& a, const HashEntry& b) {
+  if (a.kind != b.kind) return a.kind < b.kind;
+  return a.digest < b.digest;
+}
+
+}  // namespace
+
+void SignatureTable::addEntry(std::string_view name, const Position& position,
+                              std::uint16_t parts) {
+  Entry e;
+  e.nameAt = static_cast<std::uint32_t>(names_.size());
+  e.nameLength = static_cast<std::uint32_t>(name.size());
+  e.position = position;
+  e.parts = parts;
+  names_.append(name);
+  entries_.push_back(e);
+}
+
+void SignatureTable::add(const Signature& sig) {
+  const auto index = static_cast<std::uint32_t>(entries_.size());
+  std::uint16_t part = 0;
+  std::size_t first = 0;
+  for (std::size_t f = 1; f <= sig.fragments.size(); ++f) {
+    if (f == sig.fragments.size() || sig.fragments[f].openGap) {
+      addUnit(sig, first, f, part++);
+      first = f;
+    }
+  }
+  addEntry(sig.name, sig.position, part);
+  if (!sig.recipe.empty()) recipes_.emplace_back(index, sig.recipe);
+}
+
+void SignatureTable::addUnit(const Signature& sig, std::size_t first, std::size_t last,
+                             std::uint16_t part) {
+  PatternUnit u;
+  u.signature = static_cast<std::uint32_t>(entries_.size());
+  u.pool = static_cast<std::uint32_t>(pool_.size());
+  u.fragments = static_cast<std::uint16_t>(last - first);
+  u.part = part;
+  u.gapMin = part ? sig.fragments[first].gapMin : 0;
+
+  // The anchor: the window of 4 exact bytes whose bytes are least common.
+  int bestScore = 1 << 30;
+  for (std::size_t f = first; f < last; ++f) {
+    const std::vector<Slot>& slots = sig.fragments[f].slots;
+    for (std::size_t i = 0; i + kAnchorBytes <= slots.size(); ++i) {
+      int score = 0;
+      bool exact = true;
+      for (std::size_t k = 0; k < kAnchorBytes && exact; ++k) {
+        exact = slots[i + k].exact();
+        score += commonness(slots[i + k].value);
+      }
+      if (!exact) continue;
+      if (slots[i].value == slots[i + 1].value && slots[i].value == slots[i + 2].value) {
+        score += 6;  // runs of one byte fill padding everywhere
+      }
+      if (score < bestScore) {
+        bestScore = score;
+        u.anchorFragment = static_cast<std::uint16_t>(f - first);
+        u.anchorOffset = static_cast<std::uint32_t>(i);
+        u.anchorKey = 0;
+        for (std::size_t k = 0; k < kAnchorBytes; ++k) {
+          u.anchorKey |= std::uint32_t{slots[i + k].value} << (8 * k);
+        }
+      }
+    }
+  }
+  std::size_t before = u.anchorOffset;
+  for (std::size_t f = first; f < first + u.anchorFragment; ++f) {
+    before += sig.fragments[f].slots.size() + sig.fragments[f + 1].gapMax;
+  }
+  std::size_t after = sig.fragments[first + u.anchorFragment].slots.size() - u.anchorOffset;
+  for (std::size_t f = first + u.anchorFragment + 1; f < last; ++f) {
+    after += sig.fragments[f].gapMax + sig.fragments[f].slots.size();
+  }
+  u.maxBefore = static_cast<std::uint32_t>(before);
+  u.maxAfter = static_cast<std::uint32_t>(after);
+
+  for (std::size_t f = first; f < last; ++f) {
+    const Fragment& fr = sig.fragments[f];
+    std::uint32_t setCount = 0;
+    for (const Slot& s : fr.slots) setCount += s.set >= 0;
+    put<std::uint32_t>(pool_, f == first ? 0 : fr.gapMin);
+    put<std::uint32_t>(pool_, f == first ? 0 : fr.gapMax);
+    put<std::uint32_t>(pool_, static_cast<std::uint32_t>(fr.slots.size()));
+    put<std::uint32_t>(pool_, setCount);
+    for (const Slot& s : fr.slots) pool_.push_back(s.value);
+    for (const Slot& s : fr.slots) pool_.push_back(s.mask);
+    for (std::size_t i = 0; i < fr.slots.size(); ++i) {
+      if (fr.slots[i].set < 0) continue;
+      put<std::uint32_t>(pool_, static_cast<std::uint32_t>(i));
+      put<std::uint32_t>(pool_, static_cast<std::uint32_t>(sets_.size()));
+      sets_.push_back(sig.sets[static_cast<std::size_t>(fr.slots[i].set)]);
+    }
+  }
+  units_.push_back(u);
+}
+
+void SignatureTable::add(const HashSignature& sig) {
+  HashEntry h;
+  h.digest = sig.digest;
+  h.size = sig.size;
+  h.anySize = sig.anySize;
+  h.kind = sig.kind;
+  h.signature = static_cast<std::uint32_t>(entries_.size());
+  hashes_.push_back(h);
+  const auto k = static_cast<std::size_t>(sig.kind);
+  if (sig.anySize) {
+    anySizeHash_[k] = true;
+  } else {
+    hashSizes_[k].push_back(sig.size);
+  }
+  addEntry(sig.name, Position{}, 0);
+}
+
+void SignatureTable::shrink() {
+  entries_.shrink_to_fit();
+  names_.shrink_to_fit();
+  pool_.shrink_to_fit();
+  units_.shrink_to_fit();
+  sets_.shrink_to_fit();
+  std::sort(hashes_.begin(), hashes_.end(), hashLess);
+  hashes_.shrink_to_fit();
+  for (auto& sizes : hashSizes_) {
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    sizes.shrink_to_fit();
+  }
+}
+
+std::string_view SignatureTable::name(std::size_t signature) const {
+  const Entry& e = entries_[signature];
+  return std::string_view(names_).substr(e.nameAt, e.nameLength);
+}
+
+const std::vector<RecipeStep>& SignatureTable::recipe(std::size_t signature) const {
+  static const std::vector<RecipeStep> kNone;
+  for (const auto& [index, steps] : recipes_) {
+    if (index == signature) return steps;
+  }
+  return kNone;
+}
+
+void SignatureTable::fragments(const PatternUnit& unit, std::vector<FragmentView>& out) const {
+  out.clear();
+  const std::uint8_t* p = pool_.data() + unit.pool;
+  for (std::uint16_t f = 0; f < unit.fragments; ++f) {
+    FragmentView v;
+    v.gapMin = get32(p);
+    v.gapMax = get32(p + 4);
+    v.length = get32(p + 8);
+    v.setCount = get32(p + 12);
+    p += 16;
+    v.values = p;
+    v.masks = p + v.length;
+    p += 2 * std::size_t{v.length};
+    v.setSlots = p;
+    p += 8 * std::size_t{v.setCount};
+    out.push_back(v);
+  }
+}
+
+unsigned SignatureTable::hashKindsFor(std::uint64_t fileSize) const {
+  unsigned kinds = 0;
+  for (std::size_t k = 0; k < kHashKinds; ++k) {
+    if (anySizeHash_[k] ||
+        std::binary_search(hashSizes_[k].begin(), hashSizes_[k].end(), fileSize)) {
+      kinds |= 1u << k;
+    }
+  }
+  return kinds;
+}
+
+void SignatureTable::hashMatches(HashKind kind, const std::array<std::uint8_t, 32>& digest,
+                                 std::uint64_t fileSize, std::vector<std::uint32_t>& out) const {
+  HashEntry key;
+  key.kind = kind;
+  key.digest = digest;
+  for (auto it = std::lower_bound(hashes_.begin(), hashes_.end(), key, hashLess);
+       it != hashes_.end() && it->kind == kind && it->digest == digest; ++it) {
+    if (it->anySize || it->size == fileSize) out.push_back(it->signature);
+  }
+}
+
+}  // namespace qz::tools::qzscan
