@@ -151,7 +151,7 @@ void StreamScan::settlePending(bool atEnd) {
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     const Pending p = pending_[i];
     const PatternUnit& unit = units[p.unit];
-    const Position& place = table_.position(unit.signature);
+    const Position place = table_.position(unit.signature);
     const bool ready = atEnd || (p.anchorStart + static_cast<std::int64_t>(unit.maxAfter) <= end &&
                                  (entryPoint_ || place.where != Where::EntryPoint));
     if (!ready) {
@@ -177,7 +177,7 @@ void StreamScan::detect(std::uint32_t signature, std::int64_t offset) {
 void StreamScan::settle(const PatternUnit& unit, std::int64_t anchorStart) {
   const std::uint32_t sig = unit.signature;
   if (found(sig)) return;
-  const Position& place = table_.position(sig);
+  const Position place = table_.position(sig);
   const bool first = unit.part == 0;
   // A part that must start at a fixed place cannot when its anchor lies too far on.
   if (first && place.where == Where::Offset &&
@@ -209,8 +209,12 @@ bool StreamScan::fragmentAt(const FragmentView& f, std::int64_t at) const {
   const std::int64_t end = base_ + static_cast<std::int64_t>(window_.size());
   if (at < base_ || at + static_cast<std::int64_t>(f.length) > end) return false;
   const std::uint8_t* p = window_.data() + (at - base_);
-  for (std::uint32_t i = 0; i < f.length; ++i) {
-    if ((p[i] & f.masks[i]) != f.values[i]) return false;
+  if (!f.masks) {
+    if (std::memcmp(p, f.values, f.length) != 0) return false;
+  } else {
+    for (std::uint32_t i = 0; i < f.length; ++i) {
+      if ((p[i] & f.masks[i]) != f.values[i]) return false;
+    }
   }
   for (std::uint32_t k = 0; k < f.setCount; ++k) {
     const std::uint32_t slot = get32(f.setSlots + 8 * k);
@@ -296,7 +300,7 @@ std::vector<Detection> StreamScan::finish() {
   if (!entryPoint_) entryPoint_ = entryPointOf(head_);
   settlePending(true);
   for (const EndStart& e : endStarts_) {
-    const Position& place = table_.position(e.signature);
+    const Position place = table_.position(e.signature);
     const std::int64_t from = fed_ - place.offset;
     if (e.start >= from && e.start <= from + place.shift) detect(e.signature, e.start);
   }

@@ -55,7 +55,7 @@ struct ByteSet {
 // Where a pattern must start: anywhere; at a file offset; at the program's entry point
 // plus offset; or offset bytes before the end of the file. With a shift the start may lie
 // up to shift bytes after that place.
-enum class Where { Anywhere, Offset, EntryPoint, EndOfFile };
+enum class Where : std::uint8_t { Anywhere, Offset, EntryPoint, EndOfFile };
 
 struct Position {
   Where where = Where::Anywhere;

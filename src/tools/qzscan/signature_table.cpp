@@ -49,10 +49,13 @@ bool hashLess(const HashEntry& a, const HashEntry& b) {
 void SignatureTable::addEntry(std::string_view name, const Position& position,
                               std::uint16_t parts) {
   Entry e;
+  e.offset = position.offset;
+  e.shift = position.shift;
   e.nameAt = static_cast<std::uint32_t>(names_.size());
-  e.nameLength = static_cast<std::uint32_t>(name.size());
-  e.position = position;
+  e.nameLength = static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF));
+  e.where = position.where;
   e.parts = parts;
+  name = name.substr(0, e.nameLength);
   names_.append(name);
   entries_.push_back(e);
 }
@@ -119,14 +122,21 @@ void SignatureTable::addUnit(const Signature& sig, std::size_t first, std::size_
 
   for (std::size_t f = first; f < last; ++f) {
     const Fragment& fr = sig.fragments[f];
-    std::uint32_t setCount = 0;
-    for (const Slot& s : fr.slots) setCount += s.set >= 0;
+    std::uint16_t setCount = 0;
+    bool exact = true;
+    for (const Slot& s : fr.slots) {
+      setCount = static_cast<std::uint16_t>(setCount + (s.set >= 0));
+      exact = exact && s.mask == 0xFF;
+    }
     put<std::uint32_t>(pool_, f == first ? 0 : fr.gapMin);
     put<std::uint32_t>(pool_, f == first ? 0 : fr.gapMax);
     put<std::uint32_t>(pool_, static_cast<std::uint32_t>(fr.slots.size()));
-    put<std::uint32_t>(pool_, setCount);
+    put<std::uint16_t>(pool_, setCount);
+    put<std::uint16_t>(pool_, exact ? 0 : 1);  // masks follow the values
     for (const Slot& s : fr.slots) pool_.push_back(s.value);
-    for (const Slot& s : fr.slots) pool_.push_back(s.mask);
+    if (!exact) {
+      for (const Slot& s : fr.slots) pool_.push_back(s.mask);
+    }
     for (std::size_t i = 0; i < fr.slots.size(); ++i) {
       if (fr.slots[i].set < 0) continue;
       put<std::uint32_t>(pool_, static_cast<std::uint32_t>(i));
@@ -190,11 +200,17 @@ void SignatureTable::fragments(const PatternUnit& unit, std::vector<FragmentView
     v.gapMin = get32(p);
     v.gapMax = get32(p + 4);
     v.length = get32(p + 8);
-    v.setCount = get32(p + 12);
+    std::uint16_t setCount, masked;
+    std::memcpy(&setCount, p + 12, 2);
+    std::memcpy(&masked, p + 14, 2);
+    v.setCount = setCount;
     p += 16;
     v.values = p;
-    v.masks = p + v.length;
-    p += 2 * std::size_t{v.length};
+    p += v.length;
+    if (masked) {
+      v.masks = p;
+      p += v.length;
+    }
     v.setSlots = p;
     p += 8 * std::size_t{v.setCount};
     out.push_back(v);

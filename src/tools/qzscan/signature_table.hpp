@@ -37,7 +37,7 @@ struct FragmentView {
   std::uint32_t gapMax = 0;
   std::uint32_t length = 0;
   const std::uint8_t* values = nullptr;
-  const std::uint8_t* masks = nullptr;
+  const std::uint8_t* masks = nullptr;  // none: every byte exact (or a set's)
   std::uint32_t setCount = 0;
   const std::uint8_t* setSlots = nullptr;  // setCount pairs of 32-bit (slot, set index)
 };
@@ -60,7 +60,10 @@ class SignatureTable {
 
   std::size_t size() const { return entries_.size(); }
   std::string_view name(std::size_t signature) const;
-  const Position& position(std::size_t signature) const { return entries_[signature].position; }
+  Position position(std::size_t signature) const {
+    const Entry& e = entries_[signature];
+    return Position{e.where, e.offset, e.shift};
+  }
   std::uint16_t parts(std::size_t signature) const { return entries_[signature].parts; }
   const std::vector<RecipeStep>& recipe(std::size_t signature) const;
 
@@ -78,10 +81,12 @@ class SignatureTable {
 
  private:
   struct Entry {
+    std::int64_t offset = 0;
+    std::uint32_t shift = 0;
     std::uint32_t nameAt = 0;
-    std::uint32_t nameLength = 0;
-    Position position;
+    std::uint16_t nameLength = 0;
     std::uint16_t parts = 0;
+    Where where = Where::Anywhere;
   };
   void addEntry(std::string_view name, const Position& position, std::uint16_t parts);
   void addUnit(const Signature& sig, std::size_t first, std::size_t last, std::uint16_t part);
