@@ -15,12 +15,14 @@
 #            clamscan gets too (-d): against sha256sum (goal <= 1.0 x), against clamscan,
 #            peak memory (goal <= 64 MiB), and both must report exactly the planted files.
 # clamscan comes from the Debian package clamav; without it its figures are left out.
-# Environment: BUILD (build-rel), RUNS (5), SHAPES, SIGNATURE_SETS, KEEP=1 keeps the files.
+# Environment: BUILD (build-rel), RUNS (5), CLAM_RUNS (RUNS), SHAPES, SIGNATURE_SETS, KEEP=1
+# keeps the files.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build-rel}
 RUNS=${RUNS:-5}
+CLAM_RUNS=${CLAM_RUNS:-$RUNS}  # clamscan takes minutes with 200,000 signatures; 0 leaves it out
 SHAPES=${SHAPES:-"small folder large"}
 SIGNATURE_SETS=${SIGNATURE_SETS:-"20000 200000"}
 WHAT=${1:-all}
@@ -124,7 +126,7 @@ PY
 # Seconds and peak memory (KiB) of one command into T and M; its output in $WORK/last.out.
 timed() {
   /usr/bin/time -f "%e %M" -o "$WORK/time.out" "$@" > "$WORK/last.out" 2>&1 || true
-  read -r T M < "$WORK/time.out"
+  read -r T M < <(tail -n 1 "$WORK/time.out")
 }
 
 sha_side() { timed sh -c "find '$WORK/C/${1^^}' -type f -print0 | xargs -0 sha256sum"; }
@@ -147,9 +149,9 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # compare LABEL "SIDE_A ARGS" "SIDE_B ARGS" [CHECK]: the two sides alternately, RUNS pairs;
 # CHECK (a function) runs after each side with the side's name.
 compare() {
-  local label=$1 a=$2 b=$3 check=${4:-} i ta tb ma=0
+  local label=$1 a=$2 b=$3 check=${4:-} runs=${5:-$RUNS} i ta tb ma=0
   local ratios=() times_a=() times_b=()
-  for ((i = 0; i < RUNS; i++)); do
+  for ((i = 0; i < runs; i++)); do
     if ((i % 2 == 0)); then
       $a; ta=$T; ma=$((M > ma ? M : ma)); [ -z "$check" ] || $check a
       $b; tb=$T; [ -z "$check" ] || $check b
@@ -208,7 +210,7 @@ check_planted() {
 
 bench_qzscan() {
   local count shape have_clam=1
-  command -v clamscan > /dev/null 2>&1 || have_clam=0
+  command -v clamscan > /dev/null 2>&1 && [ "$CLAM_RUNS" -gt 0 ] || have_clam=0
   for count in $SIGNATURE_SETS; do
     make_signatures "$count"
     echo
@@ -219,12 +221,13 @@ bench_qzscan() {
       compare "QZSCAN / sha256sum   $shape" "qzscan_side $shape" "sha_side $shape" check_planted
       if [ "$have_clam" = 1 ]; then
         CURRENT_PAIR=clamscan
-        compare "QZSCAN / clamscan    $shape" "qzscan_side $shape" "clam_side $shape" check_planted
+        compare "QZSCAN / clamscan    $shape" "qzscan_side $shape" "clam_side $shape" check_planted \
+          "$CLAM_RUNS"
       fi
     done
     grep -m1 '^Signatures:' "$WORK/C/QZSCAN.RPT" || true
   done
-  [ "$have_clam" = 1 ] || echo "clamscan: not available (Debian package clamav)"
+  [ "$have_clam" = 1 ] || echo "clamscan: left out (CLAM_RUNS=0, or no Debian package clamav)"
   if [ "$DETECTION_ERRORS" = 0 ]; then
     echo "detections: every run of QZSCAN$([ "$have_clam" = 1 ] && echo " and clamscan") reported exactly the planted files"
   else

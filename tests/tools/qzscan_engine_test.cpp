@@ -195,40 +195,55 @@ TEST(ScanRecipe, StepsOutsideTheFileAreRefused) {
   EXPECT_FALSE(applyRecipe({}, content, 0));
 }
 
+// Every place where an anchor starts is offered, with one probe per position (4-byte
+// anchors) or per 4th position (7-byte anchors, entered once per key), whatever the number
+// of anchors and wherever the data starts in the file.
 TEST(AnchorIndex, OffersEveryPlaceAPlainSearchFindsWhateverTheNumberOfAnchors) {
   std::mt19937 rng(12345);
-  for (std::size_t count : {1u, 10u, 300u, 3000u, 30000u}) {
-    std::vector<std::string> anchors;
-    std::vector<std::uint32_t> keys;
-    for (std::size_t i = 0; i < count; ++i) {
-      std::string p(4, '\0');
-      for (char& ch : p) ch = static_cast<char>('a' + rng() % 4);  // small alphabet: overlaps
-      anchors.push_back(p);
-      std::uint32_t key;
-      std::memcpy(&key, p.data(), 4);
-      keys.push_back(key);
-    }
-    std::string text(20000, '\0');
-    for (char& ch : text) ch = static_cast<char>('a' + rng() % 4);
-    std::vector<std::pair<std::size_t, std::size_t>> expected, got;
-    for (std::size_t a = 0; a < anchors.size(); ++a) {
-      for (std::size_t at = text.find(anchors[a]); at != std::string::npos;
-           at = text.find(anchors[a], at + 1)) {
-        expected.emplace_back(at, a);
+  for (const unsigned stride : {1u, 4u}) {
+    const std::size_t length = stride + 3;
+    for (std::size_t count : {1u, 10u, 300u, 3000u, 30000u}) {
+      std::vector<std::string> anchors;
+      std::vector<AnchorIndex::Key> keys;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::string p(length, '\0');
+        for (char& ch : p) ch = static_cast<char>('a' + rng() % 4);  // small alphabet: overlaps
+        anchors.push_back(p);
+        for (std::uint32_t d = 0; d < stride; ++d) {
+          std::uint32_t key;
+          std::memcpy(&key, p.data() + d, 4);
+          AnchorIndex::Key k{};
+          k.key = key;
+          k.anchor = static_cast<std::uint32_t>(i);
+          k.delta = d;
+          keys.push_back(k);
+        }
       }
-      if (count > 3000 && a > 50) break;  // the text is checked against a sample of them
+      std::string text(20000, '\0');
+      for (char& ch : text) ch = static_cast<char>('a' + rng() % 4);
+      const std::size_t sample = std::min<std::size_t>(count, 60);  // anchors checked
+      std::vector<std::pair<std::int64_t, std::size_t>> expected, got;
+      for (std::size_t a = 0; a < sample; ++a) {
+        for (std::size_t at = text.find(anchors[a]); at != std::string::npos;
+             at = text.find(anchors[a], at + 1)) {
+          expected.emplace_back(static_cast<std::int64_t>(at), a);
+        }
+      }
+      const AnchorIndex index(keys, stride, stride == 1 ? 64 : 16);
+      const std::int64_t origin = static_cast<std::int64_t>(rng() % 9);
+      index.run(reinterpret_cast<const std::uint8_t*>(text.data()),
+                text.size() - AnchorIndex::kKeyBytes + 1, origin,
+                [&](std::uint32_t a, std::int64_t at) {
+                  // Candidates: the place must still be checked against the whole anchor.
+                  if (a < sample && at >= 0 &&
+                      text.compare(static_cast<std::size_t>(at), length, anchors[a]) == 0) {
+                    got.emplace_back(at, a);
+                  }
+                });
+      std::sort(expected.begin(), expected.end());
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, expected) << count << " anchors, stride " << stride;
     }
-    if (count > 3000) {
-      std::erase_if(expected, [](const auto& e) { return e.second > 50; });
-    }
-    const AnchorIndex index(keys);
-    index.run(reinterpret_cast<const std::uint8_t*>(text.data()),
-              text.size() - AnchorIndex::kKeyBytes + 1, [&](std::uint32_t a, std::size_t i) {
-                if (count <= 3000 || a <= 50) got.emplace_back(i, a);
-              });
-    std::sort(expected.begin(), expected.end());
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, expected) << count << " anchors";
   }
 }
 

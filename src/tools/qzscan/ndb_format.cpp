@@ -1,5 +1,6 @@
 #include "tools/qzscan/ndb_format.hpp"
 
+#include <array>
 #include <charconv>
 
 namespace qz::tools::qzscan {
@@ -36,11 +37,20 @@ bool decimal(std::string_view s, std::int64_t& value) {
   return true;
 }
 
+// Hex digits by table: patterns of random bytes would defeat branch prediction.
+constexpr std::array<std::int8_t, 256> kHexValue = [] {
+  std::array<std::int8_t, 256> v{};
+  v.fill(-1);
+  for (int c = 0; c < 10; ++c) v[static_cast<std::size_t>('0' + c)] = static_cast<std::int8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    v[static_cast<std::size_t>('a' + c)] = v[static_cast<std::size_t>('A' + c)] =
+        static_cast<std::int8_t>(10 + c);
+  }
+  return v;
+}();
+
 int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return kHexValue[static_cast<unsigned char>(c)];
 }
 
 bool parseOffset(std::string_view text, Position& position, std::string& error) {
@@ -135,6 +145,14 @@ bool parseHexPattern(std::string_view hex, std::vector<Fragment>& fragments,
   std::size_t i = 0;
   while (i < hex.size()) {
     const char c = hex[i];
+    if (i + 1 < hex.size()) {
+      const int hi = hexValue(c), lo = hexValue(hex[i + 1]);
+      if ((hi | lo) >= 0) {  // the common case: a plain byte
+        fragments.back().slots.push_back({static_cast<std::uint8_t>(hi << 4 | lo), 0xFF, -1});
+        i += 2;
+        continue;
+      }
+    }
     if (c == '*') {
       if (!gapAllowed()) return false;
       Fragment next;

@@ -30,10 +30,25 @@ SignatureTable tableOf(const std::vector<Signature>& signatures) {
   return table;
 }
 
-std::vector<std::uint32_t> anchorKeys(const SignatureTable& table) {
-  std::vector<std::uint32_t> keys;
-  keys.reserve(table.units().size());
-  for (const PatternUnit& u : table.units()) keys.push_back(u.anchorKey);
+// The keys of the wide or of the narrow anchors: a wide one's 4 keys, one from each of its
+// first 4 bytes on.
+std::vector<AnchorIndex::Key> anchorKeys(const SignatureTable& table, bool wide) {
+  std::vector<AnchorIndex::Key> keys;
+  std::size_t count = 0;
+  for (const PatternUnit& u : table.units()) count += u.wide == wide;
+  keys.reserve(count * (wide ? kWideStride : 1));
+  for (std::size_t n = 0; n < table.units().size(); ++n) {
+    const PatternUnit& u = table.units()[n];
+    if (u.wide != wide) continue;
+    const std::uint64_t bytes = u.anchorKey | std::uint64_t{u.anchorTail} << 32;
+    for (std::uint32_t d = 0; d < (wide ? kWideStride : 1); ++d) {
+      AnchorIndex::Key key{};
+      key.key = static_cast<std::uint32_t>(bytes >> (8 * d));
+      key.anchor = static_cast<std::uint32_t>(n) & (AnchorIndex::kMaxAnchors - 1);
+      key.delta = d & 7;
+      keys.push_back(key);
+    }
+  }
   return keys;
 }
 
@@ -64,7 +79,8 @@ std::int64_t entryPointOf(std::string_view head) {
 
 ScanEngine::ScanEngine(SignatureTable table) : table_(std::move(table)) {
   table_.shrink();
-  index_ = AnchorIndex(anchorKeys(table_));
+  wide_ = AnchorIndex(anchorKeys(table_, true), kWideStride, 16);
+  narrow_ = AnchorIndex(anchorKeys(table_, false), 1, 64);
   keep_ = kHeadBytes;
   for (const PatternUnit& u : table_.units()) {
     keep_ = std::max<std::size_t>(keep_, std::size_t{u.maxBefore} + u.maxAfter);
@@ -135,10 +151,12 @@ void StreamScan::feed(const std::uint8_t* data, std::size_t n) {
   if (last >= frontier_) {
     const std::uint8_t* from = window_.data() + (frontier_ - base_);
     const std::int64_t origin = frontier_;
-    engine_.index().run(from, static_cast<std::size_t>(last - frontier_ + 1),
-                        [&](std::uint32_t unit, std::size_t i) {
-                          pending_.push_back({unit, origin + static_cast<std::int64_t>(i)});
-                        });
+    const auto count = static_cast<std::size_t>(last - frontier_ + 1);
+    auto onCandidate = [&](std::uint32_t unit, std::int64_t at) {
+      pending_.push_back({unit, origin + at});
+    };
+    engine_.wideIndex().run(from, count, origin, onCandidate);
+    engine_.narrowIndex().run(from, count, origin, onCandidate);
     frontier_ = last + 1;
   }
   if (!pending_.empty()) settlePending(false);

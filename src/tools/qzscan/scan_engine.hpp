@@ -37,7 +37,9 @@ class ScanEngine {
   const SignatureTable& table() const { return table_; }
   std::size_t size() const { return table_.size(); }
   std::string_view name(std::size_t signature) const { return table_.name(signature); }
-  const AnchorIndex& index() const { return index_; }
+  // Anchors of 7 bytes (probed at every 4th position) and of 4 (at every position).
+  const AnchorIndex& wideIndex() const { return wide_; }
+  const AnchorIndex& narrowIndex() const { return narrow_; }
   std::size_t keepBytes() const { return keep_; }
 
   // Bytes read at a time.
@@ -51,7 +53,8 @@ class ScanEngine {
 
  private:
   SignatureTable table_;
-  AnchorIndex index_;
+  AnchorIndex wide_;
+  AnchorIndex narrow_;
   std::size_t keep_ = 0;  // bytes of the past a pending check may still need
 };
 

@@ -1,6 +1,7 @@
 #include "tools/qzscan/signature_table.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qz::tools::qzscan {
@@ -8,22 +9,19 @@ namespace qz::tools::qzscan {
 namespace {
 
 // How common a byte is in programs and text: anchors made of common bytes are avoided.
+constexpr std::array<std::uint8_t, 256> kCommonness = [] {
+  std::array<std::uint8_t, 256> c{};
+  for (int b = '0'; b <= '9'; ++b) c[static_cast<std::size_t>(b)] = 2;
+  for (int b = 'A'; b <= 'Z'; ++b) c[static_cast<std::size_t>(b)] = 2;
+  for (int b = 'a'; b <= 'z'; ++b) c[static_cast<std::size_t>(b)] = 2;
+  c[0x00] = 12;
+  c[0xFF] = 8;
+  c[0x20] = c[0x90] = c[0xCC] = c[0x01] = 4;
+  return c;
+}();
+
 int commonness(std::uint8_t b) {
-  switch (b) {
-    case 0x00:
-      return 12;
-    case 0xFF:
-      return 8;
-    case 0x20:
-    case 0x90:
-    case 0xCC:
-    case 0x01:
-      return 4;
-    default:
-      break;
-  }
-  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) return 2;
-  return 0;
+  return kCommonness[b];
 }
 
 template <class T>
@@ -83,31 +81,42 @@ void SignatureTable::addUnit(const Signature& sig, std::size_t first, std::size_
   u.part = part;
   u.gapMin = part ? sig.fragments[first].gapMin : 0;
 
-  // The anchor: the window of 4 exact bytes whose bytes are least common.
-  int bestScore = 1 << 30;
-  for (std::size_t f = first; f < last; ++f) {
-    const std::vector<Slot>& slots = sig.fragments[f].slots;
-    for (std::size_t i = 0; i + kAnchorBytes <= slots.size(); ++i) {
+  // The anchor: the window of exact bytes whose bytes are least common, 7 long where the
+  // part allows, else 4.
+  for (const std::size_t length : {kWideAnchorBytes, kAnchorBytes}) {
+    int bestScore = 1 << 30;
+    for (std::size_t f = first; f < last; ++f) {
+      const std::vector<Slot>& slots = sig.fragments[f].slots;
       int score = 0;
-      bool exact = true;
-      for (std::size_t k = 0; k < kAnchorBytes && exact; ++k) {
-        exact = slots[i + k].exact();
-        score += commonness(slots[i + k].value);
-      }
-      if (!exact) continue;
-      if (slots[i].value == slots[i + 1].value && slots[i].value == slots[i + 2].value) {
-        score += 6;  // runs of one byte fill padding everywhere
-      }
-      if (score < bestScore) {
-        bestScore = score;
-        u.anchorFragment = static_cast<std::uint16_t>(f - first);
-        u.anchorOffset = static_cast<std::uint32_t>(i);
-        u.anchorKey = 0;
-        for (std::size_t k = 0; k < kAnchorBytes; ++k) {
-          u.anchorKey |= std::uint32_t{slots[i + k].value} << (8 * k);
+      std::size_t run = 0;  // exact slots ending at i
+      for (std::size_t i = 0; i < slots.size(); ++i) {
+        run = slots[i].exact() ? run + 1 : 0;
+        score += commonness(slots[i].value);
+        if (i >= length) score -= commonness(slots[i - length].value);
+        if (run < length) continue;
+        const std::size_t at = i + 1 - length;
+        int total = score;
+        if (slots[at].value == slots[at + 1].value && slots[at].value == slots[at + 2].value) {
+          total += 6;  // runs of one byte fill padding everywhere
+        }
+        if (total < bestScore) {
+          bestScore = total;
+          u.anchorFragment = static_cast<std::uint16_t>(f - first);
+          u.anchorOffset = static_cast<std::uint32_t>(at);
+          u.wide = length == kWideAnchorBytes;
+          u.anchorKey = u.anchorTail = 0;
+          for (std::size_t k = 0; k < length; ++k) {
+            const std::uint32_t byte = slots[at + k].value;
+            if (k < 4) {
+              u.anchorKey |= byte << (8 * k);
+            } else {
+              u.anchorTail |= byte << (8 * (k - 4));
+            }
+          }
         }
       }
     }
+    if (bestScore < (1 << 30)) break;
   }
   std::size_t before = u.anchorOffset;
   for (std::size_t f = first; f < first + u.anchorFragment; ++f) {

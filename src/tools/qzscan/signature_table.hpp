@@ -15,13 +15,18 @@
 
 namespace qz::tools::qzscan {
 
+// Anchors: 4 exact bytes; where a part has 7 in a row, those 7, which the search needs to
+// probe only every 4th position for (anchor_index.hpp).
 inline constexpr std::size_t kAnchorBytes = 4;
+inline constexpr unsigned kWideStride = 4;
+inline constexpr std::size_t kWideAnchorBytes = kAnchorBytes + kWideStride - 1;
 
 // One part of a body pattern.
 struct PatternUnit {
   std::uint32_t signature = 0;
-  std::uint32_t pool = 0;       // where its fragments start in the pattern pool
-  std::uint32_t anchorKey = 0;  // the anchor's 4 bytes as a little-endian number
+  std::uint32_t pool = 0;        // where its fragments start in the pattern pool
+  std::uint32_t anchorKey = 0;   // the anchor's first 4 bytes as a little-endian number
+  std::uint32_t anchorTail = 0;  // a wide anchor's other 3 bytes likewise
   std::uint32_t anchorOffset = 0;
   std::uint32_t maxBefore = 0;  // most bytes the part reaches before the anchor's start
   std::uint32_t maxAfter = 0;   // ... and from the anchor's start on
@@ -29,6 +34,7 @@ struct PatternUnit {
   std::uint16_t fragments = 0;
   std::uint16_t anchorFragment = 0;
   std::uint16_t part = 0;  // its place among its signature's parts
+  bool wide = false;       // the anchor is kWideAnchorBytes long
 };
 
 // A fragment read back from the pool.
