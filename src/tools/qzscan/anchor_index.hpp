@@ -19,6 +19,7 @@ namespace qz::tools::qzscan {
 class AnchorIndex {
  public:
   static constexpr std::size_t kKeyBytes = 4;
+  static constexpr std::size_t kPrefetchProbes = 16;
 
   struct Key {
     std::uint32_t key;          // 4 bytes as a little-endian number
@@ -46,7 +47,15 @@ class AnchorIndex {
     const unsigned shift = wordShift_;
     const std::size_t step = stride_;
     std::size_t i = (step - static_cast<std::size_t>(origin) % step) % step;
+    // The filter words a few probes ahead are asked for early: with a filter larger than
+    // the cache the loads then overlap instead of stalling one after the other.
+    const std::size_t ahead = kPrefetchProbes * step;
     for (; i < count; i += step) {
+      if (i + ahead < count) {
+        std::uint32_t next;
+        std::memcpy(&next, data + i + ahead, sizeof next);
+        __builtin_prefetch(words + (hash(next) >> shift));
+      }
       std::uint32_t key;
       std::memcpy(&key, data + i, sizeof key);
       const std::uint64_t h = hash(key);

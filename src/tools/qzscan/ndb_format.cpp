@@ -134,7 +134,12 @@ bool levelFits(std::string_view minLevel, std::string_view maxLevel, bool& fits,
 
 bool parseHexPattern(std::string_view hex, std::vector<Fragment>& fragments,
                      std::vector<ByteSet>& sets, std::string& error) {
-  fragments.assign(1, Fragment{});
+  // The vectors are reused from line to line: loading 200,000 lines should not cost
+  // 200,000 allocations of each.
+  fragments.resize(1);
+  fragments[0].slots.clear();
+  fragments[0].gapMin = fragments[0].gapMax = 0;
+  fragments[0].openGap = false;
   auto gapAllowed = [&]() {
     if (fragments.back().slots.empty()) {
       error = "a pattern cannot start or end with a gap or have two gaps in a row";
@@ -252,12 +257,14 @@ LineResult parseNdbLine(std::string_view line, Signature& sig, std::string& erro
     error = "expected Name:TargetType:Offset:HexSignature[:MinLevel[:MaxLevel]]";
     return LineResult::Error;
   }
-  sig = Signature{};
+  sig.position = Position{};
+  sig.recipe.clear();
+  sig.sets.clear();
   if (f[0].empty()) {
     error = "empty signature name";
     return LineResult::Error;
   }
-  sig.name = std::string(f[0]);
+  sig.name.assign(f[0]);
   std::int64_t type = 0;
   if (!decimal(f[1], type)) {
     error = "bad target type \"" + std::string(f[1]) + "\"";
