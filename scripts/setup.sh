@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libtomlplusplus-dev
-          libvterm-dev libncurses-dev tmux attr ccache)
+          libvterm-dev libncurses-dev tmux attr ccache nettle-dev)
 
 missing=()
 for p in "${packages[@]}"; do
