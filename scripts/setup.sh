@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libtomlplusplus-dev
-          libvterm-dev tmux attr ccache)
+          libvterm-dev tmux attr ccache libpng-dev console-data)
 
 missing=()
 for p in "${packages[@]}"; do
