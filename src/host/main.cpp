@@ -19,6 +19,8 @@
 #include "platform/cp437.hpp"
 #include "platform/machine.hpp"
 #include "platform/machine_config.hpp"
+#include "window/window_main.hpp"
+#include "window/window_options.hpp"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +35,7 @@ fs::path ownExecutable(const char* argv0) {
 
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  const qz::window::WindowOptions windowOptions = qz::window::takeWindowOptions(args);
   qz::host::HostOptions options = qz::host::parseHostOptions(args);
   if (!options.error.empty()) {
     std::cerr << "QZ.EXE: " << options.error << "\nTry 'QZ.EXE --help'.\n";
@@ -65,6 +68,10 @@ int run(int argc, char** argv) {
   } catch (const qz::platform::ConfigError& e) {
     std::cerr << e.what() << "\n";
     return qz::platform::kConfigErrorExit;
+  }
+
+  if (windowOptions.window) {
+    return qz::window::runInWindow(config, exe, options.dosArgs, windowOptions);
   }
 
   std::unique_ptr<qz::host::TerminalHost> host;

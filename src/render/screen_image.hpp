@@ -32,6 +32,7 @@ struct RenderOptions {
   bool blinkVisible = true;
   // Phase of the text cursor: true while it is shown (when the program shows it at all).
   bool cursorVisible = true;
+  bool operator==(const RenderOptions&) const = default;
 };
 
 // The bitmap of a code as the adapter shows it now: the loaded glyph, else the font's.
