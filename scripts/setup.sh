@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libtomlplusplus-dev
-          libvterm-dev tmux attr ccache libpng-dev console-data)
+          libvterm-dev tmux attr ccache libpng-dev console-data libsdl2-dev xvfb)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "host/bios_keys.hpp"
+#include "input/bios_keys.hpp"
 
 namespace qz::window {
 namespace {
 
-using host::Key;
+using input::Key;
 
 // The US keyboard's character keys: SDL scan code, character, with Shift.
 struct CharKey {
@@ -116,25 +116,25 @@ constexpr std::array<KeypadOperator, 4> kKeypadOperators = {{
 
 std::uint8_t modsOf(std::uint16_t sdlMods) {
   std::uint8_t mods = 0;
-  if (sdlMods & KMOD_SHIFT) mods |= host::kShift;
-  if (sdlMods & KMOD_ALT) mods |= host::kAlt;
-  if (sdlMods & KMOD_CTRL) mods |= host::kCtrl;
+  if (sdlMods & KMOD_SHIFT) mods |= input::kShift;
+  if (sdlMods & KMOD_ALT) mods |= input::kAlt;
+  if (sdlMods & KMOD_CTRL) mods |= input::kCtrl;
   return mods;
 }
 
-WindowKey withBiosWord(const host::KeyPress& press) {
-  return {press, host::biosKeyWord(press)};
+WindowKey withBiosWord(const input::KeyPress& press) {
+  return {press, input::biosKeyWord(press)};
 }
 
 std::optional<WindowKey> keypadKey(const KeypadKey& k, std::uint16_t sdlMods) {
   const std::uint8_t mods = modsOf(sdlMods);
   // Num Lock gives the digit, Shift reverses it, as on the PC.
   const bool digits = ((sdlMods & KMOD_NUM) != 0) != ((sdlMods & KMOD_SHIFT) != 0);
-  if (digits && !(mods & (host::kCtrl | host::kAlt))) {
-    host::KeyPress press{Key::Char, static_cast<char32_t>(k.digit), 0};
+  if (digits && !(mods & (input::kCtrl | input::kAlt))) {
+    input::KeyPress press{Key::Char, static_cast<char32_t>(k.digit), 0};
     return WindowKey{press, static_cast<std::uint16_t>(k.scan << 8 | k.digit)};
   }
-  host::KeyPress press{k.key, 0, static_cast<std::uint8_t>(mods & ~host::kShift)};
+  input::KeyPress press{k.key, 0, static_cast<std::uint8_t>(mods & ~input::kShift)};
   // Without Num Lock the keypad gives the grey keys' words; its centre key gives 4C00h.
   return withBiosWord(press);
 }
@@ -145,28 +145,28 @@ std::optional<WindowKey> keyOf(SDL_Scancode scancode, std::uint16_t sdlMods) {
   const std::uint8_t mods = modsOf(sdlMods);
   for (const auto& k : kCharKeys) {
     if (k.scancode != scancode) continue;
-    bool shifted = (mods & host::kShift) != 0;
+    bool shifted = (mods & input::kShift) != 0;
     // Caps Lock turns the letters only.
     if ((sdlMods & KMOD_CAPS) && k.plain >= 'a' && k.plain <= 'z') shifted = !shifted;
     const char c = shifted ? k.shifted : k.plain;
-    host::KeyPress press{Key::Char, static_cast<char32_t>(c),
-                         static_cast<std::uint8_t>(mods & ~host::kShift)};
+    input::KeyPress press{Key::Char, static_cast<char32_t>(c),
+                          static_cast<std::uint8_t>(mods & ~input::kShift)};
     return withBiosWord(press);
   }
   for (const auto& k : kNamedKeys) {
     if (k.scancode != scancode) continue;
     if (k.key == Key::Char) {  // the space bar
       return withBiosWord(
-          host::KeyPress{Key::Char, U' ', static_cast<std::uint8_t>(mods & ~host::kShift)});
+          input::KeyPress{Key::Char, U' ', static_cast<std::uint8_t>(mods & ~input::kShift)});
     }
-    return withBiosWord(host::KeyPress{k.key, 0, mods});
+    return withBiosWord(input::KeyPress{k.key, 0, mods});
   }
   for (const auto& k : kKeypad) {
     if (k.scancode == scancode) return keypadKey(k, sdlMods);
   }
   for (const auto& k : kKeypadOperators) {
     if (k.scancode != scancode) continue;
-    host::KeyPress press{Key::Char, static_cast<char32_t>(k.ch), 0};
+    input::KeyPress press{Key::Char, static_cast<char32_t>(k.ch), 0};
     return WindowKey{press, static_cast<std::uint16_t>(k.scan << 8 | k.ch)};
   }
   return std::nullopt;

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/input_event.hpp"
+#include "input/key_event.hpp"
 
 namespace qz::window {
 
 struct WindowKey {
-  host::KeyPress press;  // for a child program's console
-  std::uint16_t word;    // for the BIOS keyboard buffer (0: the PC gives none)
+  input::KeyPress press;  // for a child program's console
+  std::uint16_t word;     // for the BIOS keyboard buffer (0: the PC gives none)
 };
 
 // Nothing for keys without a meaning of their own (Shift, Ctrl, Alt, the lock keys).

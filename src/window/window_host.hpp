@@ -1,19 +1,19 @@
 #pragma once
-// The virtual PC's host in a window: the real clock; SDL's keys and mouse fed into the BIOS
-// keyboard buffer, the shift flags and the mouse driver; video memory drawn by the screen
-// renderer with the VGA's blinking and cursor; the speaker played as square waves; children
-// run in the child console shown in the window. Closing the window is a hang-up.
+// The virtual PC's host in a window: the machine feed over a window front end. The front
+// end shows video memory as the screen renderer draws it, with the VGA's blinking and
+// cursor; hands SDL's keys (by scan code, with the BIOS shift flags) and mouse (in picture
+// pixels) to the feed; plays the speaker as square waves. Closing the window is a hang-up;
+// Alt+Enter switches full screen; Print Screen writes the picture as a PNG file.
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "host/child_console.hpp"
+#include "host/front_end.hpp"
+#include "host/machine_feed.hpp"
 #include "platform/host_port.hpp"
 #include "platform/machine.hpp"
 #include "render/screen_image.hpp"
@@ -31,77 +31,68 @@ inline constexpr int kBlinkToggleFrames = 16;
 // Blinking and cursor phases at a time on the machine's clock.
 render::RenderOptions phaseAt(std::uint64_t ms, bool brightBackgrounds);
 
-class WindowHost final : public platform::HostPort {
+class WindowHost final : public platform::HostPort, private host::FrontEnd {
  public:
   explicit WindowHost(const WindowOptions& options);  // throws DisplayUnavailable
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
+  // The machine this host shows and feeds (made after the host, as it needs the host).
   void attach(platform::Machine& pc);
+  // The program has ended: nothing more is shown or sounded.
   void finish();
 
-  // HostPort
-  std::uint64_t elapsedMs() override;
-  std::uint32_t startTimeOfDayMs() override { return startTimeOfDayMs_; }
-  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override;
-  void idle() override;
-  void delay(std::uint32_t ms) override;
-  void poll() override;
-  void writeStdout(const std::string& text) override;
-  platform::ChildResult runChild(const platform::ChildRequest& request) override;
+  // HostPort: the machine feed over this window.
+  std::uint64_t elapsedMs() override { return feed_.elapsedMs(); }
+  std::uint32_t startTimeOfDayMs() override { return feed_.startTimeOfDayMs(); }
+  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override {
+    feed_.startDate(year, month, day);
+  }
+  void idle() override { feed_.idle(); }
+  void delay(std::uint32_t ms) override { feed_.delay(ms); }
+  void poll() override { feed_.poll(); }
+  void writeStdout(const std::string& text) override { feed_.writeStdout(text); }
+  platform::ChildResult runChild(const platform::ChildRequest& request) override {
+    return feed_.runChild(request);
+  }
 
   WindowDisplay& display() { return display_; }
   // The picture of video memory as the window shows it now.
   render::Image picture();
-  // Handles the window's events that have arrived, without waiting.
-  void handlePendingEvents();
   // Called when the window is closed; a hang-up by default.
   std::function<void()> onClose;
-  // Where the screenshot key (Print Screen) writes its pictures.
+  // Where the screenshot key (Print Screen) writes its pictures (a number and .png follow).
   std::string screenshotPrefix = "QZ-screen-";
 
  private:
-  using Clock = std::chrono::steady_clock;
-  class ChildEvents;
+  // FrontEnd
+  bool present(const platform::VideoMemory& video) override;
+  bool presentPending() const override;
+  void sound(const platform::ToneEvent& tone) override;
+  void beep() override;
+  void pollEvents(host::InputSink& sink) override;
+  void waitEvents(int timeoutMs, host::Wait why, host::InputSink& sink) override;
+  // SDL's events have no descriptor: a running child's session looks every 10 ms.
+  int eventWaitLimitMs() const override { return 10; }
+  void standardOutput(const std::string& text) override;
 
-  void renderIfDue(bool force = false);
-  int msToNextChange();
-  // Waits up to timeoutMs for an event and handles it and all that follow it.
-  void service(int timeoutMs, bool waiting);
-  void handle(const SDL_Event& e, bool waiting);
-  void handleKey(const SDL_KeyboardEvent& k);
-  void queueMouse(const SDL_Event& e);
-  void deliverQueued(bool buttonChangeAllowed);
+  int msToPhaseChange() const;
+  void handle(const SDL_Event& e, host::InputSink& sink);
+  void handleKey(const SDL_KeyboardEvent& k, host::InputSink& sink);
+  void handleMouse(const SDL_Event& e, host::InputSink& sink);
   void writeScreenshot();
-  void beep();
 
   WindowOptions options_;
   WindowDisplay display_;
+  host::RealClock clock_;
   std::unique_ptr<WindowAudio> audio_;
+  host::MachineFeed feed_;
   platform::Machine* pc_ = nullptr;
-  Clock::time_point start_;
-  std::uint32_t startTimeOfDayMs_ = 0;
-  std::uint16_t year_ = 1980;
-  std::uint8_t month_ = 1, day_ = 1;
-
   bool finished_ = false;
-  host::ChildConsole* console_ = nullptr;  // while a child runs
-  std::uint64_t shownGeneration_ = ~std::uint64_t{0};
   render::RenderOptions shownPhase_{};
-  Clock::time_point nextFrame_{};
-  std::uint64_t inputCount_ = 0;
+  bool shownBlinks_ = false;  // the shown screen has a blinking attribute or the cursor
   int screenshots_ = 0;
-
-  struct MouseChange {
-    int col = -1, row = -1;     // new cell, or -1
-    std::uint16_t buttons = 0;  // driver bits after the change
-    bool buttonChange = false;
-    host::MouseReport report;  // for a child's console
-  };
-  std::deque<MouseChange> queued_;
-  std::uint16_t buttons_ = 0;
-  int mouseCol_ = -1, mouseRow_ = -1;
 };
 
 }  // namespace qz::window

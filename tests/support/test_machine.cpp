@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "input/bios_keys.hpp"
 #include "platform/cp437.hpp"
 #include "support/mz_fixture.hpp"
 
@@ -30,51 +31,17 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-namespace {
-
-// Scan codes of the main keyboard block for the printable characters (US layout).
-std::uint8_t scanCodeOf(char c) {
-  static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
-                                     "\\zxcvbnm,./"};
-  static const char* const shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                                        "|ZXCVBNM<>?"};
-  static const std::uint8_t starts[] = {0x02, 0x10, 0x1E, 0x2B};
-  for (int r = 0; r < 4; ++r) {
-    for (int i = 0; rows[r][i]; ++i) {
-      if (rows[r][i] == c || shifted[r][i] == c) return static_cast<std::uint8_t>(starts[r] + i);
-    }
-  }
-  if (c == ' ') return 0x39;
-  return 0;
-}
-
-}  // namespace
-
 KeyWord keyFor(char c) {
-  switch (c) {
-    case '\r':
-    case '\n':
-      return 0x1C0D;
-    case '\x1b':
-      return 0x011B;
-    case '\t':
-      return 0x0F09;
-    case '\b':
-      return 0x0E08;
-    default:
-      break;
-  }
-  return static_cast<KeyWord>((scanCodeOf(c) << 8) | static_cast<std::uint8_t>(c));
+  if (c == '\n') return 0x1C0D;  // a line end in a script is Enter, as '\r' is
+  return input::keyWordOfChar(static_cast<std::uint8_t>(c));
 }
 
 KeyWord ctrlKey(char letter) {
-  char lower = static_cast<char>(letter | 0x20);
-  return static_cast<KeyWord>((scanCodeOf(lower) << 8) | (lower - 'a' + 1));
+  return input::biosKeyWord({input::Key::Char, static_cast<char32_t>(letter), input::kCtrl});
 }
 
 KeyWord altKey(char letter) {
-  char lower = static_cast<char>(letter | 0x20);
-  return static_cast<KeyWord>(scanCodeOf(lower) << 8);
+  return input::biosKeyWord({input::Key::Char, static_cast<char32_t>(letter), input::kAlt});
 }
 
 TestMachine::TestMachine() {

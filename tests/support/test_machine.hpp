@@ -38,11 +38,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The key word a plain character gives on a US keyboard (scan code and character).
+// The key word a typed character gives on a US keyboard (scan code and character; '\r',
+// '\n', Esc, Tab and Backspace as those keys), from the same key tables as every front end.
 KeyWord keyFor(char c);
 // Ctrl+letter (Ctrl+C = 0x2E03).
 KeyWord ctrlKey(char letter);
-// Alt+letter (Alt+Q = 0x1000).
+// Alt+key (Alt+Q = 0x1000, Alt+1 = 0x7800).
 KeyWord altKey(char letter);
 
 struct RunResult {

@@ -59,7 +59,7 @@ TEST(KeyDecoder, TerminalBytesBecomeBiosKeyWords) {
       {"\r", false, {0x1C0D}},
       {"\x1b", false, {0x011B}},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", false, {0x4800, 0x5000, 0x4D00, 0x4B00}},
-      {"\x1bOP\x1b[5~\x1b[6~\x1b[1;5H", false, {0x3B00, 0x4900, 0x5100, 0x4700}},
+      {"\x1bOP\x1b[5~\x1b[6~\x1b[1;5H", false, {0x3B00, 0x4900, 0x5100, 0x7700}},
       {"\x7f\t", false, {0x0E08, 0x0F09}},
       {"\x1bx", false, {0x2D00}},                           // Alt+X
       {"\xc3\xa9", false, {0x0082}},                        // é is 82h in code page 437

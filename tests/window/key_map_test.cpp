@@ -60,13 +60,13 @@ TEST(WindowKeys, ScanCodesGiveThePcsKeyWords) {
 TEST(WindowKeys, ChildConsoleGetsTheKeyWithItsModifiers) {
   const auto up = keyOf(SDL_SCANCODE_UP, KMOD_LCTRL);
   ASSERT_TRUE(up.has_value());
-  EXPECT_EQ(up->press, (host::KeyPress{host::Key::Up, 0, host::kCtrl}));
+  EXPECT_EQ(up->press, (input::KeyPress{input::Key::Up, 0, input::kCtrl}));
   const auto bang = keyOf(SDL_SCANCODE_1, KMOD_LSHIFT);
   ASSERT_TRUE(bang.has_value());
-  EXPECT_EQ(bang->press, (host::KeyPress{host::Key::Char, U'!', 0}));
+  EXPECT_EQ(bang->press, (input::KeyPress{input::Key::Char, U'!', 0}));
   const auto altX = keyOf(SDL_SCANCODE_X, KMOD_LALT);
   ASSERT_TRUE(altX.has_value());
-  EXPECT_EQ(altX->press, (host::KeyPress{host::Key::Char, U'x', host::kAlt}));
+  EXPECT_EQ(altX->press, (input::KeyPress{input::Key::Char, U'x', input::kAlt}));
 }
 
 TEST(WindowKeys, ShiftFlagsAndCtrlBreak) {

@@ -1,10 +1,11 @@
-#include "host/input_parser.hpp"
+#include "input/terminal_decoder.hpp"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
-namespace qz::host {
+#include "input/key_tables.hpp"
+
+namespace qz::input {
 namespace {
 
 // Sequences longer than this without their final byte are noise and are dropped.
@@ -30,6 +31,7 @@ InputEvent mouseEvent(MouseReport::Kind kind, int button, int col, int row) {
 // the extra buttons are never presses of the PC mouse's three buttons; a report of motion
 // among them still tells where the pointer is.
 void addMouseReport(long code, bool release, int col, int row, std::vector<InputEvent>& out) {
+  if (col < 0 || row < 0) return;  // before the first cell: no terminal reports that
   int button = static_cast<int>(code & 3);
   bool motion = (code & 32) != 0;
   if (code & (64 | 128)) {
@@ -51,11 +53,9 @@ void addMouseReport(long code, bool release, int col, int row, std::vector<Input
 // What Shift gives on a US keyboard for the unshifted characters.
 char32_t shifted(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-  constexpr std::string_view kBase = "1234567890-=[]\\;',./`";
-  constexpr std::string_view kShifted = "!@#$%^&*()_+{}|:\"<>?~";
   if (c < 0x80) {
-    auto p = kBase.find(static_cast<char>(c));
-    if (p != std::string_view::npos) return static_cast<char32_t>(kShifted[p]);
+    auto p = kUnshiftedChars.find(static_cast<char>(c));
+    if (p != std::string_view::npos) return static_cast<char32_t>(kShiftedChars[p]);
   }
   return c;
 }
@@ -84,128 +84,27 @@ std::uint8_t modsFromParam(long value) {
 
 // A key given by its code (kitty's CSI u, xterm's modifyOtherKeys).
 std::optional<InputEvent> keyFromCode(long code, std::uint8_t mods) {
-  switch (code) {
-    case 27:
-      return keyEvent(Key::Escape, mods);
-    case 13:
-      return keyEvent(Key::Enter, mods);
-    case 9:
-      return keyEvent(Key::Tab, mods);
-    case 8:
-    case 127:
-      return keyEvent(Key::Backspace, mods);
-    case 57414:
-      return keyEvent(Key::Enter, mods);  // keypad Enter
-    case 57417:
-      return keyEvent(Key::Left, mods);
-    case 57418:
-      return keyEvent(Key::Right, mods);
-    case 57419:
-      return keyEvent(Key::Up, mods);
-    case 57420:
-      return keyEvent(Key::Down, mods);
-    case 57421:
-      return keyEvent(Key::PageUp, mods);
-    case 57422:
-      return keyEvent(Key::PageDown, mods);
-    case 57423:
-      return keyEvent(Key::Home, mods);
-    case 57424:
-      return keyEvent(Key::End, mods);
-    case 57425:
-      return keyEvent(Key::Insert, mods);
-    case 57426:
-      return keyEvent(Key::Delete, mods);
-    case 57427:
-      return keyEvent(Key::Begin, mods);
-    default:
-      break;
-  }
-  if (code >= 57399 && code <= 57408)
-    return charKey(static_cast<char32_t>('0' + code - 57399), mods);
-  constexpr std::string_view kKeypad = "./*-+";  // 57409 .. 57413
-  if (code >= 57409 && code <= 57413)
-    return charKey(static_cast<char32_t>(kKeypad[static_cast<std::size_t>(code - 57409)]), mods);
-  if (code == 57415) return charKey('=', mods);
+  for (const auto& k : codedKeys())
+    if (k.code == code) return keyEvent(k.key, mods);
+  for (const auto& k : codedKeypadChars())
+    if (k.code == code) return charKey(static_cast<char32_t>(k.ch), mods);
   if (code < 32 || (code >= 0x7F && code < 0xA0) || code >= 57344 || code > 0x10FFFF)
     return std::nullopt;  // private-use functional keys (modifier keys, media keys, ...)
   return charKey(static_cast<char32_t>(code), mods);
 }
 
-// Number keys of the "CSI n ~" family (xterm, PuTTY, rxvt, Linux console).
+// The key of a "CSI n ~" number, Key::None for none.
 Key tildeKey(long n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return Key::Home;
-    case 2:
-      return Key::Insert;
-    case 3:
-      return Key::Delete;
-    case 4:
-    case 8:
-      return Key::End;
-    case 5:
-      return Key::PageUp;
-    case 6:
-      return Key::PageDown;
-    case 11:
-      return Key::F1;
-    case 12:
-      return Key::F2;
-    case 13:
-      return Key::F3;
-    case 14:
-      return Key::F4;
-    case 15:
-      return Key::F5;
-    case 17:
-      return Key::F6;
-    case 18:
-      return Key::F7;
-    case 19:
-      return Key::F8;
-    case 20:
-      return Key::F9;
-    case 21:
-      return Key::F10;
-    case 23:
-      return Key::F11;
-    case 24:
-      return Key::F12;
-    default:
-      return Key::None;
-  }
+  for (const auto& k : tildeKeys())
+    if (k.number == n) return k.key;
+  return Key::None;
 }
 
-// Final letters shared by CSI and SS3 forms.
+// The key of a final byte shared by the CSI and SS3 forms, Key::None for none.
 Key letterKey(char f) {
-  switch (f) {
-    case 'A':
-      return Key::Up;
-    case 'B':
-      return Key::Down;
-    case 'C':
-      return Key::Right;
-    case 'D':
-      return Key::Left;
-    case 'H':
-      return Key::Home;
-    case 'F':
-      return Key::End;
-    case 'E':
-      return Key::Begin;
-    case 'P':
-      return Key::F1;
-    case 'Q':
-      return Key::F2;
-    case 'R':
-      return Key::F3;
-    case 'S':
-      return Key::F4;
-    default:
-      return Key::None;
-  }
+  for (const auto& k : finalKeys())
+    if (k.final == f) return k.key;
+  return Key::None;
 }
 
 // CSI parameters: ';' separates parameters, ':' their sub-parameters; -1 = absent.
@@ -289,8 +188,7 @@ void interpretCsi(char leader, const Params& p, char final, std::vector<InputEve
     return;
   }
   if (final >= 'a' && final <= 'd') {  // rxvt Shift+arrows
-    constexpr std::array<Key, 4> kArrows = {Key::Up, Key::Down, Key::Right, Key::Left};
-    out.push_back(keyEvent(kArrows[static_cast<std::size_t>(final - 'a')], kShift));
+    out.push_back(keyEvent(kRxvtArrows[final - 'a'], kShift));
     return;
   }
   Key k = letterKey(final);
@@ -306,79 +204,64 @@ void interpretSs3(const Params& p, char final, std::vector<InputEvent>& out) {
     return;
   }
   if (final >= 'a' && final <= 'd') {  // rxvt Ctrl+arrows
-    constexpr std::array<Key, 4> kArrows = {Key::Up, Key::Down, Key::Right, Key::Left};
-    out.push_back(keyEvent(kArrows[static_cast<std::size_t>(final - 'a')], kCtrl));
+    out.push_back(keyEvent(kRxvtArrows[final - 'a'], kCtrl));
     return;
   }
-  if (final >= 'j' && final <= 'y') {  // application keypad
-    constexpr std::string_view kPad = "*+,-./0123456789";
-    out.push_back(
-        charKey(static_cast<char32_t>(kPad[static_cast<std::size_t>(final - 'j')]), mods));
-    return;
-  }
-  if (final == 'X') {
-    out.push_back(charKey('=', mods));
+  for (const auto& k : keypadFinals()) {  // application keypad
+    if (k.final != final) continue;
+    out.push_back(charKey(static_cast<char32_t>(k.ch), mods));
     return;
   }
   Key k = letterKey(final);
   if (k != Key::None) out.push_back(keyEvent(k, mods));
 }
 
+// The length of the UTF-8 character a lead byte starts and the lead byte's value bits; 0
+// for a byte that starts none (a continuation byte, C0h and C1h which only start overlong
+// forms, F5h and above which only start values past U+10FFFF).
+std::size_t utf8Length(std::uint8_t lead, char32_t& bits) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    bits = lead & 0x1F;
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    bits = lead & 0x0F;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    bits = lead & 0x07;
+    return 4;
+  }
+  return 0;
+}
+
+// Whether a decoded character is the shortest form of a Unicode scalar value.
+bool validUtf8Value(char32_t ch, std::size_t length) {
+  constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  return ch >= kMinimum[length] && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
+}
+
 // One character (UTF-8 or a control byte) at the start of s as a key. Returns the bytes
 // used, 0 when s ends inside the character.
-std::size_t parseChar(std::string_view s, std::vector<InputEvent>& out) {
+std::size_t parseChar(std::string_view s, bool lineInput, std::vector<InputEvent>& out) {
   auto b = static_cast<std::uint8_t>(s[0]);
   if (b < 0x80) {
-    switch (b) {
-      case 0x00:
-        out.push_back(charKey(' ', kCtrl));
-        break;
-      // ^H is what many terminals send for Backspace; a DOS program wants Backspace then.
-      case 0x08:
-      case 0x7F:
-        out.push_back(keyEvent(Key::Backspace));
-        break;
-      case 0x09:
-        out.push_back(keyEvent(Key::Tab));
-        break;
-      case 0x0D:
-        out.push_back(keyEvent(Key::Enter));
-        break;
-      case 0x1B:
-        out.push_back(keyEvent(Key::Escape));
-        break;
-      default:
-        if (b < 0x1B) {
-          out.push_back(charKey(static_cast<char32_t>('a' + b - 1), kCtrl));
-        } else if (b < 0x20) {
-          out.push_back(charKey(static_cast<char32_t>("\\]^_"[b - 0x1C]), kCtrl));
-        } else {
-          out.push_back(charKey(b, 0));
-        }
-    }
+    if (lineInput && b == '\n')
+      out.push_back(keyEvent(Key::Enter));
+    else if (!(lineInput && b == '\r'))
+      out.push_back(InputEvent{InputEvent::KeyEvent, keyOfByte(b), {}});
     return 1;
   }
-  std::size_t n;
-  char32_t ch;
-  if ((b & 0xE0) == 0xC0) {
-    n = 2;
-    ch = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3;
-    ch = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4;
-    ch = b & 0x07;
-  } else {
-    return 1;  // not a UTF-8 lead byte: dropped
-  }
+  char32_t ch = 0;
+  std::size_t n = utf8Length(b, ch);
+  if (n == 0) return 1;  // not a UTF-8 lead byte: dropped
   for (std::size_t i = 1; i < n; ++i) {
     if (i >= s.size()) return 0;
     auto c = static_cast<std::uint8_t>(s[i]);
     if ((c & 0xC0) != 0x80) return i;  // broken character: dropped
     ch = (ch << 6) | (c & 0x3F);
   }
-  out.push_back(charKey(ch, 0));
+  if (validUtf8Value(ch, n)) out.push_back(charKey(ch, 0));
   return n;
 }
 
@@ -387,12 +270,12 @@ std::size_t parseChar(std::string_view s, std::vector<InputEvent>& out) {
 std::size_t parseCsi(std::string_view s, std::size_t start, std::vector<InputEvent>& out) {
   std::size_t i = start;
   if (i >= s.size()) return 0;
-  if (s[i] == 'M') {  // X10 mouse: CSI M b x y, each byte + 32
+  if (s[i] == 'M') {  // X10 mouse: CSI M b x y, each byte + 32, the first cell 21h
     if (s.size() < i + 4) return 0;
     int b = static_cast<std::uint8_t>(s[i + 1]) - 32;
     int col = static_cast<std::uint8_t>(s[i + 2]) - 33;
     int row = static_cast<std::uint8_t>(s[i + 3]) - 33;
-    addMouseReport(b, (b & 3) == 3, col, row, out);
+    if (b >= 0) addMouseReport(b, (b & 3) == 3, col, row, out);
     return i + 4;
   }
   if (s[i] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
@@ -434,9 +317,10 @@ std::size_t parseSs3(std::string_view s, std::size_t start, std::vector<InputEve
 
 // One event (or none) at the start of s. Returns the bytes used, 0 when s may still
 // grow into a longer sequence.
-std::size_t parseOne(std::string_view s, bool expired, std::vector<InputEvent>& out) {
+std::size_t parseOne(std::string_view s, bool expired, bool lineInput,
+                     std::vector<InputEvent>& out) {
   if (s[0] != 0x1B) {
-    std::size_t n = parseChar(s, out);
+    std::size_t n = parseChar(s, lineInput, out);
     return n == 0 && expired ? s.size() : n;
   }
   if (s.size() == 1) {
@@ -459,7 +343,7 @@ std::size_t parseOne(std::string_view s, bool expired, std::vector<InputEvent>& 
   if (c == 0x1B) {
     // rxvt sends Alt+key as Esc + the key's own sequence.
     if (s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
-      std::size_t n = parseOne(s.substr(1), expired, out);
+      std::size_t n = parseOne(s.substr(1), expired, lineInput, out);
       if (n == 0) return 0;
       addMods(out, mark, kAlt);
       return n + 1;
@@ -468,7 +352,7 @@ std::size_t parseOne(std::string_view s, bool expired, std::vector<InputEvent>& 
     out.push_back(keyEvent(Key::Escape));
     return 1;
   }
-  std::size_t n = parseChar(s.substr(1), out);
+  std::size_t n = parseChar(s.substr(1), lineInput, out);
   if (n == 0) return expired ? s.size() : 0;
   addMods(out, mark, kAlt);
   return n + 1;
@@ -476,24 +360,46 @@ std::size_t parseOne(std::string_view s, bool expired, std::vector<InputEvent>& 
 
 }  // namespace
 
-void InputParser::drain(bool expired, std::vector<InputEvent>& out) {
+void TerminalDecoder::drain(bool expired, std::vector<InputEvent>& out) {
   std::size_t pos = 0;
   while (pos < buffer_.size()) {
-    std::size_t n = parseOne(std::string_view(buffer_).substr(pos), expired, out);
+    std::size_t n = parseOne(std::string_view(buffer_).substr(pos), expired, lineInput_, out);
     if (n == 0) break;
     pos += n;
   }
   buffer_.erase(0, pos);
 }
 
-void InputParser::feed(std::string_view bytes, std::vector<InputEvent>& out) {
+void TerminalDecoder::feed(std::string_view bytes, std::vector<InputEvent>& out) {
   buffer_.append(bytes);
   drain(false, out);
 }
 
-void InputParser::expire(std::vector<InputEvent>& out) {
+void TerminalDecoder::expire(std::vector<InputEvent>& out) {
   drain(true, out);
   buffer_.clear();
+}
+
+KeyPress keyOfByte(std::uint8_t b) {
+  switch (b) {
+    case 0x00:
+      return charKey(' ', kCtrl).key;
+    // ^H is what many terminals send for Backspace; a DOS program wants Backspace then.
+    case 0x08:
+    case 0x7F:
+      return KeyPress{Key::Backspace, 0, 0};
+    case 0x09:
+      return KeyPress{Key::Tab, 0, 0};
+    case 0x0D:
+      return KeyPress{Key::Enter, 0, 0};
+    case 0x1B:
+      return KeyPress{Key::Escape, 0, 0};
+    default:
+      break;
+  }
+  if (b < 0x1B) return charKey(static_cast<char32_t>('a' + b - 1), kCtrl).key;
+  if (b < 0x20) return charKey(static_cast<char32_t>("\\]^_"[b - 0x1C]), kCtrl).key;
+  return charKey(b, 0).key;
 }
 
 void coalesceMotion(std::vector<InputEvent>& events) {
@@ -509,4 +415,4 @@ void coalesceMotion(std::vector<InputEvent>& events) {
   events.resize(kept);
 }
 
-}  // namespace qz::host
+}  // namespace qz::input

@@ -1,11 +1,11 @@
 #pragma once
-// What the terminal's input bytes mean: key presses with their modifiers and mouse reports.
-// These are terminal-neutral; bios_keys turns a key press into a BIOS key word and the
-// child console hands it to libvterm's keyboard encoder.
+// What the user's input means, independent of where it came from: key presses with their
+// modifiers and mouse reports in screen cells. bios_keys turns a key press into a BIOS key
+// word; the child console hands it to libvterm's keyboard encoder.
 
 #include <cstdint>
 
-namespace qz::host {
+namespace qz::input {
 
 enum class Key : std::uint8_t {
   None,
@@ -54,7 +54,7 @@ struct MouseReport {
   // 0 left, 1 centre, 2 right; -1 for motion with none of them held and for a release
   // that does not say which.
   int button = 0;
-  int col = 0;  // 0-based terminal cell
+  int col = 0;  // 0-based screen cell, never negative
   int row = 0;
   bool operator==(const MouseReport&) const = default;
 };
@@ -65,4 +65,4 @@ struct InputEvent {
   MouseReport mouse;
 };
 
-}  // namespace qz::host
+}  // namespace qz::input

@@ -1,4 +1,5 @@
-// Terminal input bytes to BIOS key words and mouse reports.
+// Terminal input bytes to BIOS key words and mouse reports: the one table of what every
+// front end, the tools and the test machine's key names agree on.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/bios_keys.hpp"
-#include "host/input_parser.hpp"
+#include "input/bios_keys.hpp"
+#include "input/terminal_decoder.hpp"
 
-namespace qz::host {
+namespace qz::input {
 namespace {
 
 // Key words of the events as the host hands them over (keys without a word are dropped); a
@@ -26,7 +27,7 @@ std::vector<std::uint16_t> wordsOf(const std::vector<InputEvent>& events) {
 
 // Feeds the bytes whole, then lets the Esc delay pass.
 std::vector<std::uint16_t> parse(const std::string& bytes) {
-  InputParser p;
+  TerminalDecoder p;
   std::vector<InputEvent> out;
   p.feed(bytes, out);
   p.expire(out);
@@ -35,7 +36,7 @@ std::vector<std::uint16_t> parse(const std::string& bytes) {
 
 // Feeds one byte at a time without letting the Esc delay pass in between.
 std::vector<std::uint16_t> parseBytewise(const std::string& bytes) {
-  InputParser p;
+  TerminalDecoder p;
   std::vector<InputEvent> out;
   for (char c : bytes) p.feed(std::string(1, c), out);
   p.expire(out);
@@ -82,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "1",
                 {0x7800}},
         KeyCase{"alt+backspace", "\x1b\x7f", {0x0E00}},
+        KeyCase{"alt+0 alt+- alt+=",
+                "\x1b"
+                "0\x1b-\x1b=",
+                {0x8100, 0x8200, 0x8300}},
+        KeyCase{"ctrl+] ctrl+^ ctrl+_", "\x1d\x1e\x1f", {0x1B1D, 0x071E, 0x0C1F}},
+        KeyCase{"line feed is ctrl+j", "\n", {0x240A}},
         // Legacy xterm CSI and SS3 forms.
         KeyCase{"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
         KeyCase{"ss3 arrows", "\x1bOA\x1bOD", {0x4800, 0x4B00}},
@@ -100,8 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"shift+f1 alt+f1", "\x1b[1;2P\x1b[1;3P", {0x5400, 0x6800}},
         KeyCase{"ctrl+left ctrl+right", "\x1b[1;5D\x1b[1;5C", {0x7300, 0x7400}},
         KeyCase{"alt+up", "\x1b[1;3A", {0x9800}},
+        KeyCase{"ctrl+up ctrl+down", "\x1b[1;5A\x1b[1;5B", {0x8D00, 0x9100}},
+        KeyCase{"ctrl+home ctrl+end", "\x1b[1;5H\x1b[1;5F", {0x7700, 0x7500}},
+        KeyCase{"ctrl+page keys", "\x1b[5;5~\x1b[6;5~", {0x8400, 0x7600}},
+        KeyCase{"alt+delete shift+f10", "\x1b[3;3~\x1b[21;2~", {0xA300, 0x5D00}},
+        KeyCase{"f11 f12 and with shift", "\x1b[23~\x1b[24;2~", {0x8500, 0x8800}},
         KeyCase{"old xterm ss3 modifier", "\x1bO5D", {0x7300}},
         KeyCase{"shift+tab", "\x1b[Z", {0x0F00}}, KeyCase{"keypad enter", "\x1bOM", {0x1C0D}},
+        KeyCase{"application keypad", "\x1bOp\x1bOy\x1bOj\x1bOX", {0x0B30, 0x0A39, 0x092A, 0x0D3D}},
         // rxvt, PuTTY and the Linux console.
         KeyCase{"rxvt shift+f5", "\x1b[15$", {0x5800}},
         KeyCase{"rxvt ctrl+f9", "\x1b[20^", {0x6600}},
@@ -114,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"mok ctrl+shift+a", "\x1b[27;6;65~", {0x1E01}},
         KeyCase{"mok ctrl+enter", "\x1b[27;5;13~", {0x1C0A}},
         // kitty keyboard protocol.
-        KeyCase{"kitty esc", "\x1b[27u", {0x011B}}, KeyCase{"kitty ctrl+c", "\x1b[99;5u", {0x2E03}},
+        KeyCase{"kitty esc", "\x1b[27u", {0x011B}},
+        KeyCase{"kitty ctrl+tab shift+tab", "\x1b[9;5u\x1b[9;2u", {0x9400, 0x0F00}},
+        KeyCase{"kitty keypad digits and operators", "\x1b[57400u\x1b[57413u", {0x0231, 0x0D2B}},
+        KeyCase{"kitty keypad arrows", "\x1b[57419;5u\x1b[57417u", {0x8D00, 0x4B00}},
+        KeyCase{"kitty ctrl+c", "\x1b[99;5u", {0x2E03}},
         KeyCase{"kitty alt+q", "\x1b[113;3u", {0x1000}},
         KeyCase{"kitty shifted with alternate", "\x1b[97:65;2u", {0x1E41}},
         KeyCase{"kitty release ignored", "\x1b[97;1:3u", {}},
@@ -129,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Noise is dropped and does not swallow what follows.
         KeyCase{"unknown csi", "\x1b[99Xa", {0x1E61}},
         KeyCase{"answer to a query", "\x1b[?1;2ca", {0x1E61}},
+        // Overlong forms of ASCII characters are not those characters.
+        KeyCase{"overlong slash", "\xc0\xaf", {}},
+        KeyCase{"overlong a in three bytes", "\xe0\x81\xa1", {}},
+        KeyCase{"overlong a in four bytes", "\xf0\x80\x81\xa1", {}},
         KeyCase{"broken utf-8",
                 "\xc3"
                 "a",
@@ -140,8 +161,56 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-TEST(InputParser, HoldsAnEscUntilTheDelayPasses) {
-  InputParser p;
+// Bytes no UTF-8 text contains give no event at all, and the character after them is kept.
+TEST(TerminalDecoder, MalformedUtf8GivesNoEvent) {
+  const std::string malformed[] = {
+      "\xf5\x80\x80\x80",  // lead bytes F5h to F7h would start values past U+10FFFF
+      "\xf6\x80\x80\x80", "\xf7\xbf\xbf\xbf",
+      "\xf4\x90\x80\x80",  // U+110000
+      "\xed\xa0\x80",      // a surrogate
+      "\xc1\xbf",          // overlong
+      "\xe0\x9f\xbf",      // overlong
+      "\xf0\x8f\xbf\xbf",  // overlong
+  };
+  for (const auto& bytes : malformed) {
+    TerminalDecoder p;
+    std::vector<InputEvent> out;
+    p.feed(bytes + "a", out);
+    p.expire(out);
+    ASSERT_EQ(out.size(), 1u) << testing::PrintToString(bytes);
+    EXPECT_EQ(out[0].key, (KeyPress{Key::Char, U'a', 0})) << testing::PrintToString(bytes);
+  }
+  TerminalDecoder p;
+  std::vector<InputEvent> out;
+  p.feed("\xf4\x8f\xbf\xbf\xef\xbf\xbd", out);  // the highest value and U+FFFD are fine
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].key.ch, U'\U0010FFFF');
+  EXPECT_EQ(out[1].key.ch, U'\uFFFD');
+}
+
+// Bytes from a file or a pipe: a line feed ends a line, carriage returns are dropped; keys
+// and sequences are read as from a terminal.
+TEST(TerminalDecoder, LineInputTakesLineFeedsAsEnter) {
+  TerminalDecoder p(true);
+  std::vector<InputEvent> out;
+  p.feed("ab\r\nc\n\x1b[1;5A\x1b", out);
+  p.expire(out);
+  EXPECT_EQ(wordsOf(out),
+            (std::vector<std::uint16_t>{0x1E61, 0x3062, 0x1C0D, 0x2E63, 0x1C0D, 0x8D00, 0x011B}));
+}
+
+// The word of a code page 437 character typed as it stands, as the test machine's key names
+// and the tools' typed text use it.
+TEST(KeyWordOfChar, ControlCharactersAreTheirKeys) {
+  const std::pair<std::uint8_t, std::uint16_t> cases[] = {
+      {'\r', 0x1C0D}, {0x1B, 0x011B}, {'\t', 0x0F09}, {'\b', 0x0E08}, {0x03, 0x2E03},
+      {'y', 0x1579},  {'N', 0x314E},  {' ', 0x3920},  {'~', 0x297E},  {0x82, 0x0082},
+  };
+  for (auto [ch, word] : cases) EXPECT_EQ(keyWordOfChar(ch), word) << int{ch};
+}
+
+TEST(TerminalDecoder, HoldsAnEscUntilTheDelayPasses) {
+  TerminalDecoder p;
   std::vector<InputEvent> out;
   p.feed("\x1b", out);
   EXPECT_TRUE(out.empty());
@@ -155,8 +224,8 @@ TEST(InputParser, HoldsAnEscUntilTheDelayPasses) {
   EXPECT_FALSE(p.pending());
 }
 
-TEST(InputParser, AnEscWithATruncatedSequenceIsDroppedAtExpiry) {
-  InputParser p;
+TEST(TerminalDecoder, AnEscWithATruncatedSequenceIsDroppedAtExpiry) {
+  TerminalDecoder p;
   std::vector<InputEvent> out;
   p.feed("\x1b[1;", out);
   p.expire(out);
@@ -181,7 +250,7 @@ class MouseReports : public ::testing::TestWithParam<MouseCase> {};
 TEST_P(MouseReports, WholeAndSplit) {
   const auto& c = GetParam();
   for (bool bytewise : {false, true}) {
-    InputParser p;
+    TerminalDecoder p;
     std::vector<InputEvent> out;
     if (bytewise)
       for (char ch : c.bytes) p.feed(std::string(1, ch), out);
@@ -235,7 +304,14 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"x10 press and release",
                   "\x1b[M !!\x1b[M#!!",
                   {{MouseReport::Press, 0, 0, 0}, {MouseReport::Release, -1, 0, 0}}},
-        MouseCase{"x10 right at 80,25", "\x1b[M\"p9", {{MouseReport::Press, 2, 79, 24}}}),
+        MouseCase{"x10 right at 80,25", "\x1b[M\"p9", {{MouseReport::Press, 2, 79, 24}}},
+        // Cells before the first row or column and button bytes below 20h come from no
+        // terminal: dropped, and what follows is still read.
+        MouseCase{
+            "x10 column byte below 21h", "\x1b[M  !\x1b[M !!", {{MouseReport::Press, 0, 0, 0}}},
+        MouseCase{"x10 row byte below 21h", "\x1b[M !\x10", {}},
+        MouseCase{"x10 button byte below 20h", "\x1b[M\x1f!!", {}},
+        MouseCase{"sgr column 0", "\x1b[<0;0;5M\x1b[<0;3;0m", {}}),
     [](const auto& p) {
       std::string n = p.param.name;
       for (auto& ch : n)
@@ -245,8 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A burst of motion in one read moves the mouse once, to where it ended; presses, releases
 // and keys keep their places, so a run is never merged across them.
-TEST(InputParser, CoalescesRunsOfMotionToTheirLastReport) {
-  InputParser p;
+TEST(TerminalDecoder, CoalescesRunsOfMotionToTheirLastReport) {
+  TerminalDecoder p;
   std::vector<InputEvent> events;
   p.feed(
       "\x1b[<35;1;1M\x1b[<35;2;1Ma"
@@ -267,4 +343,4 @@ TEST(InputParser, CoalescesRunsOfMotionToTheirLastReport) {
 }
 
 }  // namespace
-}  // namespace qz::host
+}  // namespace qz::input
