@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libtomlplusplus-dev
-          libvterm-dev libncurses-dev tmux attr ccache nettle-dev)
+          libvterm-dev libncurses-dev tmux attr ccache nettle-dev libpng-dev console-data
+          libsdl2-dev xvfb)
 
 missing=()
 for p in "${packages[@]}"; do

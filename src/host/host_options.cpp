@@ -93,7 +93,8 @@ std::optional<std::filesystem::path> findMachineFile(const std::filesystem::path
 
 std::string usageText() {
   return std::string(
-             "Usage: QZ.EXE [--machine FILE] [--drive X=PATH[,OPTIONS]]... [--esc-delay MS]\n"
+             "Usage: QZ.EXE [--window [--bright-backgrounds]] [--machine FILE]\n"
+             "              [--drive X=PATH[,OPTIONS]]... [--esc-delay MS]\n"
              "              [--colours 8|16] [--help] [--version]\n"
              "              [DOS arguments...]\n"
              "\n"
@@ -103,6 +104,11 @@ std::string usageText() {
          "terminal (80 x 25 characters or more, keyboard and mouse).\n"
          "\n"
          "Host options (they never reach the shell's DOS command line):\n"
+         "  --window         show the PC in a window of its own (640 x 400 VGA text mode,\n"
+         "                   the PC's font, blinking, the speaker) instead of this terminal\n"
+         "  --bright-backgrounds\n"
+         "                   in the window, attribute bit 7 is a bright background, not\n"
+         "                   blinking\n"
          "  --machine FILE   the machine description to use. Without it the nearest\n"
          "                   machine.toml in the program's own folder or one of its\n"
          "                   parent folders is used.\n"

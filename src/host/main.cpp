@@ -22,6 +22,8 @@
 #include "platform/machine.hpp"
 #include "platform/machine_config.hpp"
 #include "startup/startup.hpp"
+#include "window/window_main.hpp"
+#include "window/window_options.hpp"
 
 namespace fs = std::filesystem;
 
@@ -36,6 +38,7 @@ fs::path ownExecutable(const char* argv0) {
 
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  const qz::window::WindowOptions windowOptions = qz::window::takeWindowOptions(args);
   qz::host::HostOptions options = qz::host::parseHostOptions(args);
   if (!options.error.empty()) {
     std::cerr << "QZ.EXE: " << options.error << "\nTry 'QZ.EXE --help'.\n";
@@ -78,6 +81,10 @@ int run(int argc, char** argv) {
               << " on no drive.\nAdd the folder (or one above it) as a drive under [drives], "
                  "or with --drive X=FOLDER, or set [program].path to the program's DOS path.\n";
     return qz::platform::kConfigErrorExit;
+  }
+
+  if (windowOptions.window) {
+    return qz::window::runInWindow(config, exe, options.dosArgs, windowOptions);
   }
 
   // A terminal that can address the cursor, or none: then the run goes on headless until

@@ -53,4 +53,24 @@ void VideoMemory::putAttr(int col, int row, std::uint8_t attr) {
   touch();
 }
 
+void VideoMemory::loadUserGlyphs(std::uint8_t first, int count, const std::uint8_t (*bitmaps)[16]) {
+  for (int i = 0; i < count && first + i < 256; ++i) {
+    const auto code = static_cast<std::size_t>(first + i);
+    std::copy(bitmaps[i], bitmaps[i] + 16, userGlyphs_[code].begin());
+    userGlyphLoaded_[code] = true;
+  }
+  customGlyphsLoaded = true;
+  touch();
+}
+
+void VideoMemory::loadRomFont() {
+  userGlyphLoaded_.fill(false);
+  customGlyphsLoaded = false;
+  touch();
+}
+
+const std::uint8_t* VideoMemory::loadedGlyph(std::uint8_t code) const {
+  return userGlyphLoaded_[code] ? userGlyphs_[code].data() : nullptr;
+}
+
 }  // namespace qz::platform

@@ -43,7 +43,13 @@ class VideoMemory {
   // The cursor shows when its start line is not above its end line and below 0x20.
   bool cursorVisible() const { return cursorStart <= cursorEnd && cursorStart < 0x20; }
 
-  // The two user glyphs at codes 11h and 12h (key, check mark) are loaded.
+  // Character generator, font block 0: INT 10h AX=1100h loads 8 x 16 bitmaps (16 bytes each,
+  // top line first) for count codes from first; AX=1114h reloads the adapter's own font,
+  // which brings every original shape back. loadedGlyph gives a loaded bitmap, else nullptr.
+  void loadUserGlyphs(std::uint8_t first, int count, const std::uint8_t (*bitmaps)[16]);
+  void loadRomFont();
+  const std::uint8_t* loadedGlyph(std::uint8_t code) const;
+  // Set while user glyphs are loaded (the shell loads two, at 11h and 12h: key, check mark).
   bool customGlyphsLoaded = false;
 
   // Bumped on every change a front end must show (cells, cursor, glyphs).
@@ -54,6 +60,8 @@ class VideoMemory {
   Adapter adapter_;
   int rows_;
   std::array<std::uint8_t, kCols * kMaxRows * 2> mem_{};
+  std::array<std::array<std::uint8_t, 16>, 256> userGlyphs_{};
+  std::array<bool, 256> userGlyphLoaded_{};
   std::uint64_t generation_ = 0;
 };
 

@@ -20,8 +20,11 @@ void setCustomGlyphs(Shell& sh, bool load) {
   if (!egaOrVga || video.rows() != 25 || video.mode() == 7 || !sh.tk.mousePresent) return;
   // Loading puts the two glyphs of kCustomGlyphs into font block 0 at codes 11h and 12h;
   // removing reloads the adapter's own 8 x 16 font, which brings both original shapes back.
-  video.customGlyphsLoaded = load;
-  video.touch();
+  if (load) {
+    video.loadUserGlyphs(0x11, 2, kCustomGlyphs);
+  } else {
+    video.loadRomFont();
+  }
 }
 
 }  // namespace qz

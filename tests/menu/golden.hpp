@@ -1,16 +1,17 @@
 #pragma once
-// Golden screens: the whole text screen as a readable file (the 25 rows of text, then the
-// attribute of every cell as a letter with a legend), compared byte for byte.
-// QZ_UPDATE_GOLDEN=1 writes the files afresh instead of comparing; review them by eye.
+// Golden screens of the main screen, kept in tests/menu/golden (see support/golden_screen.hpp
+// for the format and the update mode).
 
 #include <string>
 
-#include "support/test_machine.hpp"
+#include "support/golden_screen.hpp"
 
 namespace qz::test {
 
-std::string screenDump(TestMachine& tm);
 // Compares the screen with tests/menu/golden/<name>.txt.
-void expectGoldenScreen(TestMachine& tm, const std::string& name);
+inline void expectGoldenScreen(TestMachine& tm, const std::string& name) {
+  expectScreenMatchesFile(
+      tm, std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "menu" / "golden" / (name + ".txt"));
+}
 
 }  // namespace qz::test
