@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/shell.hpp"
-#include "core/startup.hpp"
+#include "startup/startup.hpp"
 #include "platform/cp437.hpp"
 #include "platform/machine.hpp"
 #include "window/window_host.hpp"
