@@ -22,7 +22,9 @@ bool sameEvent(const InputEvent& a, const InputEvent& b) {
 void checkEvent(const InputEvent& e) {
   if (e.type == InputEvent::MouseEvent) {
     check(e.mouse.col >= 0 && e.mouse.row >= 0, "mouse report with a negative cell");
-    check(e.mouse.button >= -1 && e.mouse.button <= 2, "mouse button out of range");
+    // A wheel report's "button" is its direction (0 to 3), the others name a button or -1.
+    const int highest = e.mouse.kind == MouseReport::Wheel ? 3 : 2;
+    check(e.mouse.button >= -1 && e.mouse.button <= highest, "mouse button out of range");
     return;
   }
   if (e.key.key == Key::Char) {
