@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [letter, drive] : config.drives) {
     check(letter >= 'A' && letter <= 'Z' && drive.letter == letter, "drive letter out of place");
     check(drive.hostPath.is_absolute(), "drive folder not absolute");
+    check(!drive.size || *drive.size <= INT64_MAX, "drive size beyond the range of a whole number");
   }
   if (config.programPath) {
     const std::string& p = *config.programPath;

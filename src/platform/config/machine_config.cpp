@@ -88,7 +88,10 @@ class Reader {
           return std::isdigit(static_cast<unsigned char>(c));
         }))
       fail(n.source(), key, "must be a number of bytes, optionally followed by K, M or G");
-    return std::stoull(s) * mult;
+    const std::uint64_t count = std::stoull(s);
+    // Twelve digits and a G would wrap around to a small size.
+    if (count > INT64_MAX / mult) fail(n.source(), key, "is too large");
+    return count * mult;
   }
 
   void dos(const toml::table& t, MachineConfig& c) const {
