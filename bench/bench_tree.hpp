@@ -21,6 +21,7 @@
 #include <system_error>
 
 #include "platform/machine_config.hpp"
+#include "support/temp_folder.hpp"
 
 extern char** environ;
 
@@ -92,24 +93,14 @@ inline void buildTree(const fs::path& top, const TreeShape& shape) {
 // machine configuration.
 class TreeDrive {
  public:
-  TreeDrive(const std::string& prefix, const TreeShape& shape) {
-    std::string tmpl = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!::mkdtemp(tmpl.data())) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    top_ = tmpl;
-    drive_ = top_ / "C";
+  TreeDrive(const std::string& prefix, const TreeShape& shape) : top_(prefix) {
+    drive_ = top_.path() / "C";
     fs::create_directories(drive_);
     buildTree(drive_, shape);
     platform::DriveConfig c;
     c.letter = 'C';
     c.hostPath = drive_;
     config.drives['C'] = c;
-  }
-  ~TreeDrive() {
-    std::error_code ec;
-    fs::remove_all(top_, ec);
   }
   TreeDrive(const TreeDrive&) = delete;
   TreeDrive& operator=(const TreeDrive&) = delete;
@@ -119,7 +110,7 @@ class TreeDrive {
   platform::MachineConfig config;
 
  private:
-  fs::path top_;
+  test::TempFolder top_;
   fs::path drive_;
 };
 

@@ -3,7 +3,8 @@
 #
 # Builds a corpus of program files (a few hundred MB, SIZE_MB to change it) on a machine of
 # its own and prints, from one run, side by side:
-#   QZB Secure and Validate   against sha256sum over the same files (goal: within 1.2 x);
+#   QZB Secure and Validate   against sha256sum over the same files in three shapes of tree,
+#                             alternated pairs (bench/qzb_bench.sh; goal: <= 1.0 x);
 #   QZSCAN Scan               against ClamAV's clamscan with the same patterns as a custom
 #                             .ndb database (same detections; goal: 3 x faster than
 #                             clamscan, and no slower than sha256sum).
@@ -125,9 +126,6 @@ best() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 T_SHA=$(best sh -c "find '$CORPUS' -type f -print0 | xargs -0 sha256sum")
-T_SECURE=$(best "$WORK/C/QZ/QZB.EXE" ' C:\CORPUS/S')
-T_VALIDATE=$(best "$WORK/C/QZ/QZB.EXE" ' C:\CORPUS')
-grep -q "changed: 0, new: 0, missing: 0" "$WORK/C/QZB.RPT" || echo "   (validation did not find everything unchanged)"
 export QZ_DOS_PROGRAM='C:\QZ\QZSCAN.EXE'
 T_SCAN=$(best "$WORK/C/QZ/QZSCAN.EXE" ' C:\CORPUS')
 grep "infected:" "$WORK/C/QZSCAN.RPT" | grep -v "^Summary" | sed 's/  infected:.*//; s/.*\\//' | sort > "$WORK/qz.found"
@@ -142,8 +140,6 @@ fi
 echo
 echo "== figures (seconds, best of $RUNS runs, files in the page cache)"
 printf "%-28s %8.2f\n" "sha256sum" "$T_SHA"
-printf "%-28s %8.2f   %sx sha256sum (goal <= 1.2)\n" "QZB Secure (/S)" "$T_SECURE" "$(ratio "$T_SECURE" "$T_SHA")"
-printf "%-28s %8.2f   %sx sha256sum (goal <= 1.2)\n" "QZB Validate" "$T_VALIDATE" "$(ratio "$T_VALIDATE" "$T_SHA")"
 printf "%-28s %8.2f   %sx sha256sum (goal <= 1.0)\n" "QZSCAN Scan" "$T_SCAN" "$(ratio "$T_SCAN" "$T_SHA")"
 if [ -n "$T_CLAM" ]; then
   printf "%-28s %8.2f   QZSCAN is %sx faster (goal >= 3)\n" "clamscan (same patterns)" "$T_CLAM" "$(ratio "$T_CLAM" "$T_SCAN")"
@@ -157,3 +153,7 @@ else
   echo "clamscan: not available"
   echo "QZSCAN detections: $(wc -l < "$WORK/qz.found") files"
 fi
+
+# The integrity checker in its three shapes of tree, with the same build.
+echo
+BUILD="$BUILD" "$ROOT/bench/qzb_bench.sh"

@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "menu/main_menu.hpp"
-#include "menu/main_screen.hpp"
+#include "chrome/common_keys.hpp"
+#include "chrome/main_screen.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "select/dir_search.hpp"
 #include "select/drive_bar.hpp"
 #include "ui/draw.hpp"
@@ -44,7 +45,17 @@ void chooseFloppy(Shell& sh, char letter) {
   drawFloppyChoice(sh);
 }
 
-bool isBackup(const Shell& sh) { return sh.st.selectionMode == 'B'; }
+bool isBackup(const Shell& sh) {
+  return sh.st.selectionMode == 'B';
+}
+
+// The choice window takes the common keys but F10 (which only redraws the choice), and its
+// left click does not go to the menu bar (a click outside the window proceeds).
+constexpr CommonKeys kChoiceCommonKeys =
+    CommonKeys::all().without(keys::kF10).withoutMenuBarClick();
+
+// The floppy window only asks to quit (Alt+Q, Alt+X); its left click is its own.
+constexpr CommonKeys kFloppyCommonKeys = CommonKeys::none().with(keys::kAltQ).with(keys::kAltX);
 
 // The choice window's keys; returns the next step and may change the choice.
 Step choiceKey(Shell& sh, int& choice) {
@@ -75,28 +86,23 @@ Step choiceKey(Shell& sh, int& choice) {
     case keys::kEsc:
     case keys::kRightButton:
       return Step::LeaveToItemOne;
-    case keys::kF1:
-    case keys::kCentreButton:
-      helpForContext(sh);
+    default:
+      break;
+  }
+  switch (actOnCommonKey(sh, kChoiceCommonKeys)) {
+    case CommonOutcome::NotCommon:
+    case CommonOutcome::Done:
+    case CommonOutcome::MenuBar:  // not taken here
       return Step::Choice;
-    case keys::kAltS:
-      toggleSound(sh);
-      return Step::Choice;
-    case keys::kAltL:
-      return Step::Choice;
-    case keys::kAltQ:
-    case keys::kAltX:
-      confirmQuit(sh);
+    case CommonOutcome::QuitDeclined:
       return Step::Proceed;
-    case keys::kLeftButton:
-      handleBottomClick(sh);
+    case CommonOutcome::OtherClick:
       if (!mouseInBox(sh, 6, 6, 17, 7)) return Step::Proceed;
       if (mouseRow(sh) - 5 == choice) return Step::Proceed;
       choice = mouseRow(sh) == 7 ? 2 : 1;
       return Step::Choice;
-    default:
-      return Step::Choice;
   }
+  return Step::Choice;
 }
 
 // The floppy window's keys (no Go! button here).
@@ -119,10 +125,6 @@ Step floppyKey(Shell& sh) {
     case keys::kEsc:
     case keys::kRightButton:
       return Step::Leave;
-    case keys::kAltQ:
-    case keys::kAltX:
-      confirmQuit(sh);
-      return Step::Insert;
     case keys::kLeftButton: {
       if (!mouseInBox(sh, 24, 10, 26, 11)) return Step::Insert;
       const int chosenRow = st.floppyPath[0] == 'A' ? 10 : 11;
@@ -131,8 +133,10 @@ Step floppyKey(Shell& sh) {
       return Step::FloppyChoice;
     }
     default:
-      return Step::FloppyChoice;
+      break;
   }
+  if (actOnCommonKey(sh, kFloppyCommonKeys) == CommonOutcome::QuitDeclined) return Step::Insert;
+  return Step::FloppyChoice;
 }
 
 // The insert prompt, built afresh from the chosen letter at every visit.
@@ -140,10 +144,12 @@ Step insertPrompt(Shell& sh) {
   auto& st = sh.st;
   const std::string letter(1, st.floppyPath[0]);
   if (isBackup(sh)) {
-    showPrompt(sh, "Insert a formatted diskette in drive " + letter + " and press ENTER to backup.");
+    showPrompt(sh,
+               "Insert a formatted diskette in drive " + letter + " and press ENTER to backup.");
     st.floppyPath = letter + ":\\";
   } else {
-    showPrompt(sh, "Insert the backup diskette in drive " + letter + " and press ENTER to proceed.");
+    showPrompt(sh,
+               "Insert the backup diskette in drive " + letter + " and press ENTER to proceed.");
     st.floppyPath = letter + ":\\BAK";
   }
   st.lastKey = readKeyOrButton(sh);
@@ -195,7 +201,7 @@ void drawBackupChoice(Shell& sh, int choice) {
 void offlineBackupDialog(Shell& sh) {
   auto& st = sh.st;
   st.selectionMode = 'B';
-  selectDrive(sh, 0);
+  selectDrive(sh, StartAction::Wait);
   freeDirList(sh);
   chirpUp(sh);
 
@@ -204,7 +210,7 @@ void offlineBackupDialog(Shell& sh) {
   for (;;) {
     switch (step) {
       case Step::Choice:
-        if (st.windowDepth == 0) {
+        if (sh.tk.windowDepth == 0) {
           openChoiceWindow(sh);
           choice = 1;
         }
@@ -235,11 +241,11 @@ void offlineBackupDialog(Shell& sh) {
         step = Step::Choice;
         break;
       case Step::LeaveToItemOne:
-        st.selectedItem = 1;
+        st.selectedItem = MenuItem::IntegrityTest;
         [[fallthrough]];
       case Step::Leave:
         st.selectionMode = 'T';
-        closeWindows(sh, st.windowDepth);
+        closeWindows(sh, sh.tk.windowDepth);
         return;
     }
   }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/upper_case.hpp"
 #include "platform/dos.hpp"
-#include "ui/draw.hpp"
 
 namespace qz {
 

@@ -36,6 +36,11 @@ struct ToolkitState {
   std::array<std::unique_ptr<ScreenSnapshot>, 6> windowStack;  // 0..5
   std::uint8_t savedCursorStart = 6;
   std::uint8_t savedCursorEnd = 7;
+  std::uint8_t windowDepth = 0;  // pop-up windows open, 0 to 5
+
+  // Mouse layer: a driver answered the reset; the cursor is shown by this program.
+  bool mousePresent = false;
+  bool mouseShown = false;
 
   // Mouse layer: the event handler's record of the last event.
   bool eventsEnabled = false;
@@ -52,6 +57,15 @@ struct ToolkitState {
   bool typeAheadSaved = false;
 };
 
+class Shell;
+
+// Dialogs that the shared screen chrome opens although they sit above it in the layers (the
+// help line's Off-line field opens the backup dialog). The main menu fills them in before it
+// runs; left empty, the chrome does nothing for them.
+struct UpperDialogs {
+  void (*offlineBackup)(Shell&) = nullptr;
+};
+
 class Shell {
  public:
   explicit Shell(platform::Machine& machine) : pc(machine) {}
@@ -62,14 +76,15 @@ class Shell {
   ShellState st;
   ToolkitState tk;
   SelfCheckState self;
+  UpperDialogs upper;
 };
 
 // Leaving a dialog to the main menu: unwinds to the main-loop driver, which starts
 // runMainMenu afresh with the given start action. Never caught anywhere else.
 struct EnterMainMenu {
-  std::uint8_t startAction;
+  StartAction startAction;
 };
-[[noreturn]] inline void enterMainMenu(std::uint8_t startAction) {
+[[noreturn]] inline void enterMainMenu(StartAction startAction) {
   throw EnterMainMenu{startAction};
 }
 

@@ -12,6 +12,41 @@ namespace qz {
 
 using KeyWord = std::uint16_t;
 
+// The main menu's items, numbered as the menu bar shows them from the left; None selects
+// nothing (the menu bar is then not drawn).
+enum class MenuItem : std::int16_t {
+  None = 0,
+  IntegrityTest = 1,
+  FileComparer = 2,
+  BootRecovery = 3,
+  VirusScanner = 4,
+};
+inline constexpr MenuItem kFirstMenuItem = MenuItem::IntegrityTest;
+inline constexpr MenuItem kLastMenuItem = MenuItem::VirusScanner;
+
+inline constexpr int itemNumber(MenuItem item) {
+  return static_cast<int>(item);
+}
+inline constexpr MenuItem menuItemNumbered(int number) {
+  return static_cast<MenuItem>(number);
+}
+// Whether the item is one of the four on the menu bar.
+inline constexpr bool isMenuBarItem(MenuItem item) {
+  return item >= kFirstMenuItem && item <= kLastMenuItem;
+}
+
+// What the main loop does first when it starts, passed on to the flow it starts.
+enum class StartAction : std::uint8_t {
+  Wait = 0,  // wait for the user
+  // Start the selected item's flow, whose drive bar and browser wait for the user.
+  IntegrityTest = 1,
+  FileComparer = 2,
+  VirusScanner = 4,
+  // Start the selected item's flow at once; its drive bar and browser accept the drive and
+  // directory already chosen without waiting for a key.
+  AcceptAtOnce = 7,
+};
+
 // The colour pair of every screen element, derived from the colour roles at start-up.
 struct ColourPair {
   std::uint8_t fg = 7;
@@ -42,8 +77,8 @@ struct ShellState {
   bool soundOn = true;
 
   // Main menu
-  std::int16_t selectedItem = 1;
-  std::uint8_t startAction = 7;
+  MenuItem selectedItem = MenuItem::IntegrityTest;
+  StartAction startAction = StartAction::AcceptAtOnce;
   KeyWord lastKey = 0;
   char lastKeyChar = 0;
   std::array<ShortString<20>, 4> itemLabels;
@@ -117,9 +152,6 @@ struct ShellState {
   std::uint8_t normalFg = 7;
   std::uint8_t normalBg = 0;
   ShortString<80> blankLine{std::string(80, ' ')};
-  std::uint8_t windowDepth = 0;
-  bool mousePresent = false;
-  bool mouseShown = false;
 };
 
 inline const char* const kDefaultSignatureName = "QZB.KWD";

@@ -8,6 +8,10 @@
 
 namespace qz::host {
 
+using input::Key;
+using input::KeyPress;
+using input::MouseReport;
+
 ChildConsole::ChildConsole(platform::VideoMemory& video) : video_(video) {
   vt_ = vterm_new(video.rows(), platform::VideoMemory::kCols);
   if (!vt_) throw std::runtime_error("libvterm: out of memory");

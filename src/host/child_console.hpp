@@ -11,7 +11,7 @@
 
 #include <vterm.h>
 
-#include "host/input_event.hpp"
+#include "input/key_event.hpp"
 #include "platform/video.hpp"
 
 namespace qz::host {
@@ -27,8 +27,8 @@ class ChildConsole {
   // Bytes the child wrote to its terminal.
   void write(std::string_view bytes);
   // Input for the child, encoded as its terminal would send it.
-  void key(const KeyPress& key);
-  void mouse(const MouseReport& report);
+  void key(const input::KeyPress& key);
+  void mouse(const input::MouseReport& report);
 
   // Bytes for the child: encoded keys and the emulator's answers to queries.
   std::function<void(std::string_view)> toChild;

@@ -4,7 +4,8 @@
 
 namespace qz::host {
 
-HostOptions parseHostOptions(const std::vector<std::string>& args) {
+HostOptions parseHostOptions(const std::vector<std::string>& args,
+                             const std::filesystem::path& workDir) {
   HostOptions o;
   std::size_t i = 0;
   // The value of an option given as "--name value" or "--name=value".
@@ -41,6 +42,17 @@ HostOptions parseHostOptions(const std::vector<std::string>& args) {
         return o;
       }
       o.machineFile = v;
+    } else if (value(a, "--drive", v)) {
+      if (!o.error.empty()) return o;
+      std::error_code ec;
+      const std::filesystem::path base =
+          workDir.empty() ? std::filesystem::current_path(ec) : workDir;
+      try {
+        o.drives.push_back(platform::parseDriveOption(v, base));
+      } catch (const platform::ConfigError& e) {
+        o.error = e.what();
+        return o;
+      }
     } else if (value(a, "--esc-delay", v)) {
       if (!o.error.empty()) return o;
       int ms = -1;
@@ -81,8 +93,8 @@ std::optional<std::filesystem::path> findMachineFile(const std::filesystem::path
 
 std::string usageText() {
   return std::string(
-             "Usage: QZ.EXE [--machine FILE] [--esc-delay MS] [--colours 8|16] [--help] "
-             "[--version]\n"
+             "Usage: QZ.EXE [--machine FILE] [--drive X=PATH[,OPTIONS]]... [--esc-delay MS]\n"
+             "              [--colours 8|16] [--help] [--version]\n"
              "              [DOS arguments...]\n"
              "\n"
              "The menu shell of the Tarvolanth anti-virus suite, version ") +
@@ -94,9 +106,15 @@ std::string usageText() {
          "  --machine FILE   the machine description to use. Without it the nearest\n"
          "                   machine.toml in the program's own folder or one of its\n"
          "                   parent folders is used.\n"
+         "  --drive X=PATH[,floppy][,remote][,subst][,readonly][,size=N]\n"
+         "                   for this run, drive X of the virtual PC is the folder PATH\n"
+         "                   (added to the machine description, or replacing its drive X);\n"
+         "                   may be given more than once. readonly refuses every change\n"
+         "                   as a write-protected diskette does; size=N in bytes, K, M or G\n"
          "  --esc-delay MS   how long after Esc to wait for the rest of a key sequence\n"
          "                   before Esc counts on its own (default 25)\n"
-         "  --colours 8|16   the terminal's colours (default: from TERM and COLORTERM)\n"
+         "  --colours 8|16   the terminal's colours (default: from COLORTERM and the\n"
+         "                   terminfo entry of TERM)\n"
          "  --help           this text\n"
          "  --version        the version\n"
          "  --               ends the host options\n"
@@ -106,12 +124,14 @@ std::string usageText() {
          "  /V      select the scanner\n"
          "  /R      select the boot-area recovery tool and wait\n"
          "  /ST     start with the scanner's stealth-bypass mode on\n"
-         "  /COMP   check the program file, then end\n"
+         "  /COMP   check the program file, then end (needs no terminal while the\n"
+         "          file is intact: QZ.EXE /COMP </dev/null >check.txt)\n"
          "  /FR     rewrite the program file's reference header\n"
          "  X:      the drive the tools work on (a letter and a colon)\n"
          "\n"
          "Exit status: 0 normal end, 1 after a virus alarm, 2 after a forced restore,\n"
-         "64 bad host option, 69 no terminal, 78 bad or missing machine description.\n";
+         "64 bad host option, 69 no usable terminal where the run needs one, 78 bad or\n"
+         "missing machine description (or one that puts the program's folder on no drive).\n";
 }
 
 }  // namespace qz::host

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/terminal_host.hpp"
+#include "platform/machine_config.hpp"
 
 namespace qz::host {
 
@@ -24,13 +25,16 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   TerminalHostOptions terminal;
-  std::vector<std::string> dosArgs;  // as given (UTF-8)
-  std::string error;                 // a usage error, when not empty
+  std::vector<platform::DriveConfig> drives;  // --drive: added to or replacing the description's
+  std::vector<std::string> dosArgs;           // as given (UTF-8)
+  std::string error;                          // a usage error, when not empty
 };
 
 // args without the program name. Host options are recognised before the first DOS
-// argument; "--" ends them.
-HostOptions parseHostOptions(const std::vector<std::string>& args);
+// argument; "--" ends them. Relative folders of --drive resolve against workDir (the
+// current directory when empty).
+HostOptions parseHostOptions(const std::vector<std::string>& args,
+                             const std::filesystem::path& workDir = {});
 
 // The nearest machine.toml in folder or one of its ancestors.
 std::optional<std::filesystem::path> findMachineFile(const std::filesystem::path& folder);

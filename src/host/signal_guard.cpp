@@ -18,8 +18,13 @@ volatile sig_atomic_t g_continued = 0;
 int g_wake[2] = {-1, -1};
 
 constexpr std::array<int, 3> kNoted = {SIGINT, SIGWINCH, SIGCONT};
-constexpr std::array<int, 8> kEnding = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                        SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+// Every signal whose default action ends the process (SIGINT is noted, SIGPIPE ignored,
+// SIGKILL cannot be caught); the real-time signals are added in the constructor.
+constexpr std::array<int, 20> kEnding = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGFPE, SIGILL,  SIGABRT,   SIGUSR1, SIGUSR2,
+    SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGSTKFLT, SIGPWR,  SIGIO};
+
+void (*g_beforeEnd)() = nullptr;
 
 struct sigaction g_previous[NSIG];
 
@@ -39,6 +44,7 @@ void onNoted(int sig) {
 }
 
 void onEnding(int sig) {
+  if (g_beforeEnd) g_beforeEnd();
   TerminalDevice::restoreFromSignal();
   // SA_RESETHAND put the default action back: the signal now takes its usual course.
   raise(sig);
@@ -71,12 +77,20 @@ void install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, &g_previous[sig]);
 }
 
+// A signal the program was started with ignored (nohup, a job that ignores SIGUSR1) stays
+// ignored: it would not have ended the program.
+void installEnding(int sig) {
+  install(sig, onEnding, SA_RESETHAND | SA_NODEFER);
+  if (g_previous[sig].sa_handler == SIG_IGN) sigaction(sig, &g_previous[sig], nullptr);
+}
+
 }  // namespace
 
 SignalGuard::SignalGuard() {
   if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   for (int sig : kNoted) install(sig, onNoted, SA_RESTART);
-  for (int sig : kEnding) install(sig, onEnding, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kEnding) installEnding(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installEnding(sig);
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGPIPE, SIG_IGN, 0);
 }
@@ -84,6 +98,7 @@ SignalGuard::SignalGuard() {
 SignalGuard::~SignalGuard() {
   for (int sig : kNoted) sigaction(sig, &g_previous[sig], nullptr);
   for (int sig : kEnding) sigaction(sig, &g_previous[sig], nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &g_previous[sig], nullptr);
   sigaction(SIGTSTP, &g_previous[SIGTSTP], nullptr);
   sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
   if (g_wake[0] >= 0) {
@@ -91,6 +106,10 @@ SignalGuard::~SignalGuard() {
     close(g_wake[1]);
   }
   g_wake[0] = g_wake[1] = -1;
+}
+
+void SignalGuard::setBeforeEnd(void (*action)()) {
+  g_beforeEnd = action;
 }
 
 int SignalGuard::wakeFd() const {

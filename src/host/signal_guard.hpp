@@ -1,9 +1,10 @@
 #pragma once
 // The signals a terminal program must answer. SIGINT from outside is a Ctrl-Break for the
 // virtual PC, SIGWINCH a resize; both are noted for the main flow, which is woken through
-// a pipe. SIGTERM, SIGHUP, SIGQUIT and the fatal signals restore the terminal and then
-// take their usual course. SIGTSTP restores the terminal before the stop; after SIGCONT
-// the main flow sets the screen up again. One guard per process.
+// a pipe. Every other signal whose default action ends the process (SIGTERM, SIGHUP,
+// SIGQUIT, the faults, SIGUSR1, SIGALRM, SIGXCPU, SIGXFSZ, the real-time signals, ...)
+// restores the terminal and then takes its usual course. SIGTSTP restores the terminal before the
+// stop; after SIGCONT the main flow sets the screen up again. One guard per process.
 
 namespace qz::host {
 
@@ -22,6 +23,9 @@ class SignalGuard {
   bool takeInterrupt();
   bool takeResize();
   bool takeContinued();
+
+  // An async-signal-safe action run first when an ending signal arrives (nullptr: none).
+  static void setBeforeEnd(void (*action)());
 };
 
 }  // namespace qz::host

@@ -1,8 +1,8 @@
 #pragma once
-// The virtual PC's host in a real Linux terminal: the real clock, the terminal's keys and
-// mouse fed into the BIOS keyboard buffer and the mouse driver, video memory shown as
-// frames (at most about 60 a second, and at once whenever the program waits), the
-// speaker's two-tone beep as the terminal bell, children run in the child console.
+// The virtual PC's front end in a real Linux terminal: video memory shown as frames, the
+// speaker's two-tone beep (and every other beep) as the terminal bell, the terminal's keys
+// and mouse reports decoded as raw input, signals (resize, stop and continue, Ctrl-Break)
+// handled. The machine feed does the rest; as a HostPort this is that feed.
 //
 // The terminal is taken over lazily, the first time video memory changes or the program
 // waits, so a refusal written to DOS standard output before anything is drawn goes to
@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,15 +17,15 @@
 
 #include "host/frame.hpp"
 #include "host/frame_writer.hpp"
-#include "host/input_parser.hpp"
+#include "host/front_end.hpp"
+#include "host/machine_feed.hpp"
 #include "host/signal_guard.hpp"
 #include "host/terminal_device.hpp"
+#include "input/terminal_decoder.hpp"
 #include "platform/host_port.hpp"
 #include "platform/machine.hpp"
 
 namespace qz::host {
-
-class ChildConsole;
 
 struct TerminalHostOptions {
   int escDelayMs = 25;                 // a lone Esc is told from Alt+key after this long
@@ -41,7 +40,7 @@ struct TerminalUnavailable : std::runtime_error {
 // 8 colours for terminals known to lack the bright ones, else 16.
 ColourDepth colourDepthFor(const char* term, const char* colorterm);
 
-class TerminalHost final : public platform::HostPort {
+class TerminalHost final : public platform::HostPort, private FrontEnd {
  public:
   explicit TerminalHost(const TerminalHostOptions& options);  // throws TerminalUnavailable
   ~TerminalHost() override;
@@ -62,67 +61,61 @@ class TerminalHost final : public platform::HostPort {
   const Stats& stats() const { return stats_; }
   bool keepStats = false;
 
-  // HostPort
-  std::uint64_t elapsedMs() override;
-  std::uint32_t startTimeOfDayMs() override { return startTimeOfDayMs_; }
-  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override;
-  void idle() override;
-  void delay(std::uint32_t ms) override;
-  void poll() override;
-  void writeStdout(const std::string& text) override;
-  platform::ChildResult runChild(const platform::ChildRequest& request) override;
+  // HostPort: the machine feed over this terminal.
+  std::uint64_t elapsedMs() override { return feed_.elapsedMs(); }
+  std::uint32_t startTimeOfDayMs() override { return feed_.startTimeOfDayMs(); }
+  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override {
+    feed_.startDate(year, month, day);
+  }
+  void idle() override { feed_.idle(); }
+  void delay(std::uint32_t ms) override { feed_.delay(ms); }
+  void poll() override { feed_.poll(); }
+  void writeStdout(const std::string& text) override { feed_.writeStdout(text); }
+  platform::ChildResult runChild(const platform::ChildRequest& request) override {
+    return feed_.runChild(request);
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
-  class ChildEvents;
+
+  // FrontEnd
+  void programWaits() override { ensureScreen(); }
+  bool present(const platform::VideoMemory& video) override;
+  bool presentPending() const override { return pendingBell_; }
+  void sound(const platform::ToneEvent& tone) override;
+  void beep() override { pendingBell_ = true; }
+  void pollEvents(InputSink& sink) override { waitEvents(0, Wait::ForTime, sink); }
+  void waitEvents(int timeoutMs, Wait why, InputSink& sink) override;
+  void addPollFds(std::vector<pollfd>& fds) override;
+  int eventWaitLimitMs() const override;
+  void standardOutput(const std::string& text) override;
 
   bool screenWanted() const;
   void ensureScreen();
   void updateSize();
-  bool frameMaybeDirty() const;
-  int msToNextFrame() const;
-  void renderIfDue();
-  // Waits up to timeoutMs for terminal input or a signal and handles what came.
-  void service(int timeoutMs, bool waiting = true);
-  void handleSignals();
-  void readTerminal(bool waiting);
-  void expireEscIfDue();
+  void handleSignals(InputSink& sink);
+  void readTerminal(InputSink& sink);
+  void expireEscIfDue(InputSink& sink);
   int msToEscExpiry() const;
-  void deliver(const InputEvent& event);
-  // Hands queued input to the machine up to and including the next mouse button change, so
-  // that the program sees every press before its release, as it would between interrupts.
-  void deliverQueued(bool buttonChangeAllowed);
-  void deliverMouse(const MouseReport& m);
+  static void hand(const std::vector<input::InputEvent>& events, InputSink& sink);
 
   TerminalHostOptions options_;
   std::unique_ptr<TerminalDevice> tty_;
   SignalGuard signals_;
   FrameWriter writer_;
-  InputParser parser_;
+  input::TerminalDecoder decoder_;
+  RealClock clock_;
+  MachineFeed feed_{*this, clock_};
   platform::Machine* pc_ = nullptr;
-
-  Clock::time_point start_;
-  std::uint32_t startTimeOfDayMs_ = 0;
-  std::uint16_t year_ = 1980;
-  std::uint8_t month_ = 1, day_ = 1;
 
   bool screenUp_ = false;
   bool finished_ = false;
-  bool inChild_ = false;
-  ChildConsole* console_ = nullptr;
   Frame initial_;  // video memory when the machine was attached
   std::uint64_t initialGeneration_ = 0;
-  Frame last_;  // the last frame captured for the terminal
-  std::uint64_t renderedGeneration_ = ~std::uint64_t{0};
-  Clock::time_point nextFrame_{};
   Clock::time_point lastInput_{};
-  std::uint64_t inputCount_ = 0;
-  std::deque<InputEvent> queued_;  // read from the terminal, not yet handed over
   bool pendingBell_ = false;
   std::uint32_t lastTone_ = 0;
   std::string deferredStdout_;
-  std::uint16_t mouseButtons_ = 0;
-  int mouseX_ = -1, mouseY_ = -1;
   Stats stats_;
 };
 

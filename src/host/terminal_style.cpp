@@ -11,19 +11,12 @@ TermStyle styleFor(std::uint8_t attr, bool monochrome, ColourDepth depth) {
   int fg = attr & 0x0F;
   int bg = (attr >> 4) & 0x0F;  // bit 7 is the bright background
   if (monochrome) {
-    int fgBits = attr & 7, bgBits = (attr >> 4) & 7;
-    bool bright = attr & 0x08;
-    if (bgBits == 7 && fgBits == 0) {  // reverse video
-      fg = bright ? 8 : 0;
-      bg = (attr & 0x80) ? 15 : 7;
-    } else if (fgBits == 0 && bgBits == 0) {  // invisible
-      fg = 0;
-      bg = 0;
-    } else {
-      fg = bright ? 15 : 7;
-      bg = 0;
-      s.underline = fgBits == 1;
-    }
+    // Mode 7's levels as the screen's grey scale: 0 black, 7 light grey, 15 white, each
+    // nibble on its own (so 15 on 7 is white on light grey); 8 is dark grey, and the other
+    // low levels count as light grey, the higher ones as white.
+    auto level = [](int v) { return (v & 7) == 0 ? (v & 8) : (v & 8) ? 15 : 7; };
+    fg = level(fg);
+    bg = level(bg);
   }
   int fgAnsi = swapRedBlue(fg & 7), bgAnsi = swapRedBlue(bg & 7);
   if (depth == ColourDepth::Eight) {

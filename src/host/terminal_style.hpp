@@ -3,8 +3,8 @@
 // 16 colours in BIOS order, red and blue swapped to ANSI order; bright foregrounds are
 // SGR 90-97, and attribute bit 7 is a bright background (SGR 100-107), as a VGA shows it
 // with blinking switched off. Terminals with 8 colours get bold for a bright foreground and
-// the plain background. Monochrome (mode 7) attributes become grey, bright, underlined,
-// reverse or invisible text as an MDA screen shows them.
+// the plain background. Monochrome (mode 7) attributes show their levels as grey tones:
+// 0 black, 7 light grey, 15 white, for the foreground and the background alike.
 
 #include <cstdint>
 #include <optional>

@@ -1,19 +1,18 @@
-#include "menu/launcher.hpp"
+#include "chrome/launcher.hpp"
+#include "chrome/main_screen.hpp"
+#include "chrome/menu_texts.hpp"
 #include "menu/main_menu.hpp"
-#include "menu/main_screen.hpp"
-#include "menu/menu_texts.hpp"
 #include "select/browser.hpp"
 #include "select/dir_search.hpp"
 #include "select/drive_bar.hpp"
 #include "submenus/integrity_menu.hpp"
 #include "submenus/scanner_menu.hpp"
+#include "ui/input.hpp"
 #include "ui/windows.hpp"
 
 namespace qz {
 
 namespace {
-
-constexpr char kEscChar = 27;
 
 // The flow of the integrity checker and of the scanner: drive, start directory, submenu
 // (which runs the tool), the lost-space report, and round again until the user leaves with
@@ -23,39 +22,41 @@ constexpr char kEscChar = 27;
 // all and gave up the directory list) there is no tree to pass through, and the round
 // starts again at the drive bar.
 template <typename Submenu>
-void runToolFlow(Shell& sh, std::uint8_t arg, int item, Submenu submenu) {
+void runToolFlow(Shell& sh, StartAction arg, MenuItem item, Submenu submenu) {
   auto& st = sh.st;
   do {
     st.selectionMode = 'T';
-    if (st.windowDepth == 0) selectDrive(sh, arg);
-    if (st.lastKeyChar == kEscChar) return;
-    if (st.windowDepth < 2) browseDirectories(sh, arg);
-    if (st.windowDepth == 1 || st.windowDepth == 2) submenu(arg);
-    arg = 0;
+    if (sh.tk.windowDepth == 0) selectDrive(sh, arg);
+    if (st.lastKeyChar == keys::kEscChar) return;
+    if (sh.tk.windowDepth < 2) browseDirectories(sh, arg);
+    if (sh.tk.windowDepth == 1 || sh.tk.windowDepth == 2) submenu(arg);
+    arg = StartAction::Wait;
     reportLostSpace(sh);
-    if (st.lastKeyChar == kEscChar && st.windowDepth > 0) browseDirectories(sh, 0);
+    if (st.lastKeyChar == keys::kEscChar && sh.tk.windowDepth > 0)
+      browseDirectories(sh, StartAction::Wait);
   } while (st.selectedItem == item);
 }
 
 }  // namespace
 
-void dispatchItem(Shell& sh, std::uint8_t arg) {
+void dispatchItem(Shell& sh, StartAction arg) {
   auto& st = sh.st;
   switch (st.selectedItem) {
-    case 1:
-      runToolFlow(sh, arg, 1, [&sh](std::uint8_t a) { integritySubmenu(sh, a); });
+    case MenuItem::IntegrityTest:
+      runToolFlow(sh, arg, MenuItem::IntegrityTest,
+                  [&sh](StartAction a) { integritySubmenu(sh, a); });
       break;
-    case 4:
-      runToolFlow(sh, arg, 4, [&sh](std::uint8_t) { scannerSubmenu(sh); });
+    case MenuItem::VirusScanner:
+      runToolFlow(sh, arg, MenuItem::VirusScanner, [&sh](StartAction) { scannerSubmenu(sh); });
       break;
-    case 3:
-      closeWindows(sh, st.windowDepth);
-      st.selectedItem = 3;
+    case MenuItem::BootRecovery:
+      closeWindows(sh, sh.tk.windowDepth);
+      st.selectedItem = MenuItem::BootRecovery;
       drawMenuBar(sh);
       runTool(sh, "", menu::kBootRecovery);
       break;
-    case 2:
-      st.selectedItem = 2;
+    case MenuItem::FileComparer:
+      st.selectedItem = MenuItem::FileComparer;
       drawMenuBar(sh);
       runTool(sh, "", menu::kFileComparer);
       break;

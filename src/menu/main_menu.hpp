@@ -1,4 +1,6 @@
 #pragma once
+// The main menu: its loop and the flows its items start.
+
 #include <cstdint>
 
 #include "core/shell.hpp"
@@ -7,12 +9,8 @@ namespace qz {
 
 // The main loop; never returns (the program ends through a halt, dialogs hand control
 // back through enterMainMenu).
-[[noreturn]] void runMainMenu(Shell& sh, std::uint8_t startAction);
-void dispatchItem(Shell& sh, std::uint8_t arg);
-bool pollGoButton(Shell& sh);
-void handleBottomClick(Shell& sh);
-void helpForContext(Shell& sh);
-void toggleSound(Shell& sh);
-void confirmQuit(Shell& sh);
+[[noreturn]] void runMainMenu(Shell& sh, StartAction startAction);
+// Starts the selected item's flow: a tool run, or drive bar, browser and submenu.
+void dispatchItem(Shell& sh, StartAction arg);
 
 }  // namespace qz

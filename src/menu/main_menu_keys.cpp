@@ -5,12 +5,14 @@
 #include <string>
 
 #include "backup/backup_dialog.hpp"
-#include "menu/launcher.hpp"
+#include "chrome/common_keys.hpp"
+#include "chrome/launcher.hpp"
+#include "chrome/main_screen.hpp"
+#include "chrome/menu_texts.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "menu/main_menu.hpp"
-#include "menu/main_screen.hpp"
-#include "menu/menu_texts.hpp"
 #include "select/drive_bar.hpp"
-#include "submenus/report_viewer.hpp"
+#include "select/report_viewer.hpp"
 #include "ui/input.hpp"
 #include "ui/windows.hpp"
 
@@ -18,36 +20,38 @@ namespace qz::menu {
 
 namespace {
 
-void selectItem(Shell& sh, int item) {
-  sh.st.selectedItem = static_cast<std::int16_t>(item);
+void selectItem(Shell& sh, MenuItem item) {
+  sh.st.selectedItem = item;
   drawMenuBar(sh);
 }
 
-// A left click: the help line first, then the menu bar. A click on the selected item starts
-// its flow, a click on another item only selects it. Columns 1 and 80 belong to no item.
-void leftClick(Shell& sh) {
-  handleBottomClick(sh);
+// A left click that the help line did not take: on the menu bar, a click on the selected
+// item starts its flow, a click on another item only selects it. Columns 1 and 80 belong to
+// no item.
+void menuBarClick(Shell& sh) {
   if (mouseInBox(sh, 2, 2, 79, 2)) {
-    const int item = mouseColumn(sh) / kLabelWidth + 1;
+    const MenuItem item = itemAtColumn(mouseColumn(sh));
     if (item == sh.st.selectedItem) {
-      dispatchItem(sh, 0);
+      dispatchItem(sh, StartAction::Wait);
     } else {
-      sh.st.selectedItem = static_cast<std::int16_t>(item);
+      sh.st.selectedItem = item;
     }
   }
 }
 
 void home(Shell& sh) {
-  sh.st.selectedItem = 1;
+  sh.st.selectedItem = kFirstMenuItem;
 }
 void end(Shell& sh) {
-  sh.st.selectedItem = 4;
+  sh.st.selectedItem = kLastMenuItem;
 }
 void right(Shell& sh) {
-  if (sh.st.selectedItem < 4) ++sh.st.selectedItem;
+  auto& item = sh.st.selectedItem;
+  if (item < kLastMenuItem) item = menuItemNumbered(itemNumber(item) + 1);
 }
 void left(Shell& sh) {
-  if (sh.st.selectedItem > 1) --sh.st.selectedItem;
+  auto& item = sh.st.selectedItem;
+  if (item > kFirstMenuItem) item = menuItemNumbered(itemNumber(item) - 1);
 }
 
 void reportsOfA(Shell& sh) {
@@ -60,32 +64,32 @@ void reportsOfC(Shell& sh) {
 }
 
 void runFileComparer(Shell& sh) {
-  selectItem(sh, 2);
+  selectItem(sh, MenuItem::FileComparer);
   runTool(sh, "", kFileComparer);
 }
 
 void selectRecovery(Shell& sh) {
-  selectItem(sh, 3);
-  closeWindows(sh, sh.st.windowDepth);
+  selectItem(sh, MenuItem::BootRecovery);
+  closeWindows(sh, sh.tk.windowDepth);
 }
 void selectComparer(Shell& sh) {
-  selectItem(sh, 2);
-  closeWindows(sh, sh.st.windowDepth);
+  selectItem(sh, MenuItem::FileComparer);
+  closeWindows(sh, sh.tk.windowDepth);
 }
 
 void startIntegrity(Shell& sh) {
-  selectItem(sh, 1);
+  selectItem(sh, MenuItem::IntegrityTest);
   sh.st.selectionMode = 'T';
-  dispatchItem(sh, 0);
+  dispatchItem(sh, StartAction::Wait);
 }
 void startScanner(Shell& sh) {
-  selectItem(sh, 4);
+  selectItem(sh, MenuItem::VirusScanner);
   sh.st.selectionMode = 'T';
-  dispatchItem(sh, 0);
+  dispatchItem(sh, StartAction::Wait);
 }
 
 void startSelected(Shell& sh) {
-  dispatchItem(sh, 0);
+  dispatchItem(sh, StartAction::Wait);
 }
 
 // One row of the key table: up to five key words (the rest kNone, which input never
@@ -101,19 +105,20 @@ struct KeyRow {
 
 constexpr KeyWord kNo = keys::kNone;
 
-// Tried in this order; the first row that lists the key acts.
-constexpr std::array<KeyRow, 18> kKeyTable{{
-    {{keys::kLeftButton, kNo, kNo, kNo, kNo}, leftClick},
+constexpr CommonKeys kMainMenuCommonKeys = CommonKeys::all().withoutMenuBarClick();
+
+// The main menu's own rows, tried in this order; the first row that lists the key acts.
+// After them come the common keys (help, sounds, Alt+L, quit, the help line's clicks); the
+// main menu's own menu-bar click is not the dialogs' one, so it is taken here.
+constexpr std::array<KeyRow, 15> kKeyTable{{
     {{keys::kHome, kNo, kNo, kNo, kNo}, home},
     {{keys::kEnd, kNo, kNo, kNo, kNo}, end},
     {{keys::kRight, kNo, kNo, kNo, kNo}, right},
     {{keys::kLeft, kNo, kNo, kNo, kNo}, left},
     {{keys::kAltA, kNo, kNo, kNo, kNo}, reportsOfA},
     {{keys::kAltC, kNo, kNo, kNo, kNo}, reportsOfC},
-    {{keys::kAltQ, keys::kF10, keys::kAltX, 0x1051, 0x1071}, confirmQuit},  // Q, q
+    {{0x1051, 0x1071, kNo, kNo, kNo}, confirmQuit},  // Q, q
     {{keys::kAltH, kNo, kNo, kNo, kNo}, runFileComparer},
-    {{keys::kCentreButton, keys::kF1, kNo, kNo, kNo}, helpForContext},
-    {{keys::kAltS, kNo, kNo, kNo, kNo}, toggleSound},
     {{keys::kAltR, 0x1352, 0x1372, kNo, kNo}, selectRecovery},  // R, r
     {{0x2348, 0x2368, kNo, kNo, kNo}, selectComparer},          // H, h
     {{keys::kAltI, 0x1749, 0x1769, kNo, kNo}, startIntegrity},  // I, i
@@ -133,7 +138,16 @@ void actOnMainMenuKey(Shell& sh) {
       return;
     }
   }
-  applyCtrlLetterRule(sh);
+  switch (actOnCommonKey(sh, kMainMenuCommonKeys)) {
+    case CommonOutcome::NotCommon:
+      applyCtrlLetterRule(sh);
+      return;
+    case CommonOutcome::OtherClick:
+      menuBarClick(sh);
+      return;
+    default:
+      return;
+  }
 }
 
 void applyCtrlLetterRule(Shell& sh) {
@@ -144,9 +158,9 @@ void applyCtrlLetterRule(Shell& sh) {
   if (letter <= st.lastDriveLetter && letter != st.driveLetter) {
     st.driveSpec = std::string{letter, ':', '\\'};
     st.driveLetter = letter;
-    selectDrive(sh, 0);
+    selectDrive(sh, StartAction::Wait);
   } else {
-    dispatchItem(sh, 0);
+    dispatchItem(sh, StartAction::Wait);
   }
 }
 

@@ -1,9 +1,11 @@
 #include <string>
 
+#include "backup/backup_dialog.hpp"
+#include "chrome/main_screen.hpp"
+#include "chrome/menu_texts.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "menu/main_menu.hpp"
 #include "menu/main_menu_keys.hpp"
-#include "menu/main_screen.hpp"
-#include "menu/menu_texts.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
 #include "ui/windows.hpp"
@@ -12,27 +14,33 @@ namespace qz {
 
 namespace {
 
-constexpr std::uint8_t kStartSelected = 7;
-
-std::string_view promptFor(int item) {
-  if (item < 1 || item > 4) return {};
-  return menu::kItems[static_cast<std::size_t>(item - 1)].prompt;
+std::string_view promptFor(MenuItem item) {
+  if (!isMenuBarItem(item)) return {};
+  return menu::itemText(item).prompt;
 }
 
 }  // namespace
 
-void runMainMenu(Shell& sh, std::uint8_t startAction) {
+void runMainMenu(Shell& sh, StartAction startAction) {
   auto& st = sh.st;
+  sh.upper.offlineBackup = offlineBackupDialog;
 
   showMouse(sh);
   writeAt(sh, 1, 3, std::string(80, menu::kUpperHalf), st.elementColours.desktop.fg, 7);
-  closeWindows(sh, st.windowDepth);
+  closeWindows(sh, sh.tk.windowDepth);
 
-  if (startAction == 1 || startAction == 2 || startAction == 4) {
-    dispatchItem(sh, startAction);
-  } else if (startAction == kStartSelected) {
-    st.selectionMode = 'T';
-    dispatchItem(sh, kStartSelected);
+  switch (startAction) {
+    case StartAction::IntegrityTest:
+    case StartAction::FileComparer:
+    case StartAction::VirusScanner:
+      dispatchItem(sh, startAction);
+      break;
+    case StartAction::AcceptAtOnce:
+      st.selectionMode = 'T';
+      dispatchItem(sh, StartAction::AcceptAtOnce);
+      break;
+    default:
+      break;
   }
 
   for (;;) {
@@ -41,7 +49,7 @@ void runMainMenu(Shell& sh, std::uint8_t startAction) {
             st.elementColours.panelText.bg);
     showPrompt(sh, promptFor(st.selectedItem));
     if (pollGoButton(sh)) {
-      dispatchItem(sh, kStartSelected);
+      dispatchItem(sh, StartAction::AcceptAtOnce);
       continue;
     }
     st.lastKey = readKeyOrButton(sh);

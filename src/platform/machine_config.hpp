@@ -20,6 +20,7 @@ struct DriveConfig {
   bool floppy = false;                // an absent folder means no diskette
   bool remote = false;                // IOCTL 4409h bit 12
   bool subst = false;                 // IOCTL 4409h bit 15
+  bool readOnly = false;              // every change fails as on a write-protected diskette
   std::optional<std::uint64_t> size;  // bytes; free space = size - bytes stored
 };
 
@@ -66,6 +67,17 @@ MachineConfig loadMachineConfig(const std::filesystem::path& file);
 // The same from text (file names the source in messages; relative paths resolve against
 // its folder).
 MachineConfig parseMachineConfig(const std::string& text, const std::filesystem::path& file);
+
+// A drive given on the command line: "X=PATH" followed by any of ",floppy", ",remote",
+// ",subst", ",readonly" and ",size=N" (N in bytes, or with K, M or G). A relative PATH
+// resolves against base. Throws ConfigError naming what is wrong.
+DriveConfig parseDriveOption(const std::string& spec, const std::filesystem::path& base);
+// Adds the drive to the description, or replaces the drive of the same letter.
+void applyDrive(MachineConfig& config, const DriveConfig& drive);
+
+// The letter of the drive whose folder holds hostPath (the deepest one when drives nest).
+std::optional<char> driveHolding(const MachineConfig& config,
+                                 const std::filesystem::path& hostPath);
 
 // Exit status for a configuration error (sysexits EX_CONFIG).
 inline constexpr int kConfigErrorExit = 78;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "menu/main_menu.hpp"
-#include "menu/main_screen.hpp"
+#include "chrome/common_keys.hpp"
+#include "chrome/main_screen.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "select/browser.hpp"
 #include "select/drive_bar.hpp"
-#include "submenus/report_viewer.hpp"
+#include "select/report_viewer.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
 #include "ui/windows.hpp"
@@ -21,7 +22,7 @@ constexpr int kPage = 14;
 // Opens the browser window for the list's width, unless the window on screen already fits.
 void openBrowserWindow(Shell& sh) {
   auto& st = sh.st;
-  if (st.windowDepth == 2) closeWindows(sh, 1);
+  if (sh.tk.windowDepth == 2) closeWindows(sh, 1);
 
   int width = 20;
   for (int k = 1; k <= st.dirCount; ++k) {
@@ -31,7 +32,7 @@ void openBrowserWindow(Shell& sh) {
   }
   st.browserRight = static_cast<std::int16_t>(width + 8);
 
-  if ((st.windowDepth == 0 && st.dirCount > 0) || st.browserRight != st.browserDrawnRight) {
+  if ((sh.tk.windowDepth == 0 && st.dirCount > 0) || st.browserRight != st.browserDrawnRight) {
     if (st.browserRight != st.browserDrawnRight) closeWindows(sh, 1);
     const auto& window = st.elementColours.browserWindow;
     openWindow(sh, window.fg, window.bg, 8, 6, st.browserRight, 19);
@@ -79,23 +80,23 @@ void acceptSelection(Shell& sh) {
   }
 }
 
-[[noreturn]] void leaveToMainMenu(Shell& sh, std::uint8_t autoAccept) {
+[[noreturn]] void leaveToMainMenu(Shell& sh, StartAction autoAccept) {
   auto& st = sh.st;
   st.toolStartPath = "\\";
   st.subdirSwitch.clear();
-  closeWindows(sh, st.windowDepth);
+  closeWindows(sh, sh.tk.windowDepth);
   enterMainMenu(autoAccept);
 }
 
-[[noreturn]] void switchItemAndLeave(Shell& sh, int item, std::uint8_t autoAccept) {
-  sh.st.selectedItem = static_cast<std::int16_t>(item);
+[[noreturn]] void switchItemAndLeave(Shell& sh, MenuItem item, StartAction autoAccept) {
+  sh.st.selectedItem = item;
   drawMenuBar(sh);
   leaveToMainMenu(sh, autoAccept);
 }
 
-void switchItemAndReturn(Shell& sh, int item) {
-  closeWindows(sh, sh.st.windowDepth);
-  sh.st.selectedItem = static_cast<std::int16_t>(item);
+void switchItemAndReturn(Shell& sh, MenuItem item) {
+  closeWindows(sh, sh.tk.windowDepth);
+  sh.st.selectedItem = item;
   drawMenuBar(sh);
 }
 
@@ -106,28 +107,25 @@ bool changeDrive(Shell& sh, char letter) {
   if (letter > st.lastDriveLetter || letter == st.driveLetter) return false;
   st.driveSpec = std::string{letter, ':', '\\'};
   st.driveLetter = letter;
-  selectDrive(sh, 7);
+  selectDrive(sh, StartAction::AcceptAtOnce);
   drawDirList(sh);
   return true;
 }
 
 enum class Outcome { Stay, Done, DriveChanged };
 
-// A left click; the drive number is set when the click fell on the drive bar.
-Outcome onLeftClick(Shell& sh, std::uint8_t autoAccept, int& driveNumber) {
+// Every common key, F10 included.
+constexpr CommonKeys kBrowserCommonKeys = CommonKeys::all();
+
+// A left click that the help line and the menu bar did not take; the drive number is set
+// when it fell on the drive bar.
+Outcome onLeftClick(Shell& sh, StartAction autoAccept, int& driveNumber) {
   auto& st = sh.st;
-  handleBottomClick(sh);
   const int right = st.browserRight;
   const int lastDrive = st.lastDriveLetter - 'A' + 1;
   if (mouseInBox(sh, 3, 3, 3 * lastDrive + 2, 3)) {
     driveNumber = (mouseColumn(sh) - 3) / 3 + 1;
     return Outcome::Stay;
-  }
-  if (mouseInBox(sh, 2, 2, 79, 2)) {
-    st.selectedItem = static_cast<std::int16_t>(mouseColumn(sh) / 20 + 1);
-    drawMenuBar(sh);
-    closeWindows(sh, st.windowDepth);
-    return Outcome::Done;
   }
   const int column = mouseColumn(sh);
   const int row = mouseRow(sh);
@@ -165,7 +163,7 @@ Outcome onLeftClick(Shell& sh, std::uint8_t autoAccept, int& driveNumber) {
 }
 
 // One key word of the browser.
-Outcome onKey(Shell& sh, std::uint8_t autoAccept) {
+Outcome onKey(Shell& sh, StartAction autoAccept) {
   auto& st = sh.st;
   int driveNumber = 0;
   switch (st.lastKey) {
@@ -194,20 +192,22 @@ Outcome onKey(Shell& sh, std::uint8_t autoAccept) {
     case keys::kRightButton:
       leaveToMainMenu(sh, autoAccept);
     case keys::kRight:
-      if (st.selectedItem == 1) switchItemAndLeave(sh, 2, autoAccept);
+      if (st.selectedItem == MenuItem::IntegrityTest)
+        switchItemAndLeave(sh, MenuItem::FileComparer, autoAccept);
       break;
     case keys::kLeft:
-      if (st.selectedItem == 4) switchItemAndLeave(sh, 3, autoAccept);
+      if (st.selectedItem == MenuItem::VirusScanner)
+        switchItemAndLeave(sh, MenuItem::BootRecovery, autoAccept);
       break;
     case keys::kAltI:
-      switchItemAndLeave(sh, 1, autoAccept);
+      switchItemAndLeave(sh, MenuItem::IntegrityTest, autoAccept);
     case keys::kAltV:
-      switchItemAndLeave(sh, 4, autoAccept);
+      switchItemAndLeave(sh, MenuItem::VirusScanner, autoAccept);
     case keys::kAltH:
-      switchItemAndReturn(sh, 2);
+      switchItemAndReturn(sh, MenuItem::FileComparer);
       return Outcome::Done;
     case keys::kAltR:
-      switchItemAndReturn(sh, 3);
+      switchItemAndReturn(sh, MenuItem::BootRecovery);
       return Outcome::Done;
     case keys::kAltA:
       viewReport(sh, 'A');
@@ -217,24 +217,16 @@ Outcome onKey(Shell& sh, std::uint8_t autoAccept) {
       viewReport(sh, 'C');
       closeWindows(sh, 1);
       break;
-    case keys::kF1:
-    case keys::kCentreButton:
-      helpForContext(sh);
-      break;
-    case keys::kAltS:
-      toggleSound(sh);
-      break;
-    case keys::kAltL:
-      break;
-    case keys::kAltQ:
-    case keys::kAltX:
-    case keys::kF10:
-      confirmQuit(sh);
-      break;
-    case keys::kLeftButton:
-      if (onLeftClick(sh, autoAccept, driveNumber) == Outcome::Done) return Outcome::Done;
-      break;
     default:
+      switch (actOnCommonKey(sh, kBrowserCommonKeys)) {
+        case CommonOutcome::MenuBar:
+          return Outcome::Done;
+        case CommonOutcome::OtherClick:
+          if (onLeftClick(sh, autoAccept, driveNumber) == Outcome::Done) return Outcome::Done;
+          break;
+        default:
+          break;
+      }
       break;
   }
 
@@ -255,7 +247,7 @@ Outcome onKey(Shell& sh, std::uint8_t autoAccept) {
 
 }  // namespace
 
-void browseDirectories(Shell& sh, std::uint8_t autoAccept) {
+void browseDirectories(Shell& sh, StartAction autoAccept) {
   auto& st = sh.st;
   for (;;) {  // the start, and again after every drive change
     openBrowserWindow(sh);
@@ -264,8 +256,9 @@ void browseDirectories(Shell& sh, std::uint8_t autoAccept) {
     while (outcome == Outcome::Stay) {
       showPrompt(sh, "Select directory to start from. Use arrows, character keys or mouse.");
       const bool goPressed = pollGoButton(sh);
-      if ((goPressed && st.dirCount > 0) || (st.windowDepth == 1 && st.lastKeyChar == 27) ||
-          autoAccept == 7) {
+      if ((goPressed && st.dirCount > 0) ||
+          (sh.tk.windowDepth == 1 && st.lastKeyChar == keys::kEscChar) ||
+          autoAccept == StartAction::AcceptAtOnce) {
         st.lastKey = keys::kEnter;
       } else {
         st.lastKey = readKeyOrButton(sh);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "menu/main_screen.hpp"
+#include "chrome/main_screen.hpp"
 #include "select/dir_search.hpp"
 #include "ui/draw.hpp"
 

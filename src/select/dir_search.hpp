@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "chrome/free_space.hpp"
 #include "core/shell.hpp"
 
 namespace qz {
@@ -10,8 +11,6 @@ void searchDirectories(Shell& sh);
 void addDirEntry(Shell& sh);
 void finishTree(Shell& sh);
 bool isNetworkSystemPath(Shell& sh, std::string_view path);
-void measureTargetFree(Shell& sh);
-void reportLostSpace(Shell& sh);
 // Frees every record of the directory list and sets the count to 0.
 void freeDirList(Shell& sh);
 
@@ -25,8 +24,5 @@ inline constexpr std::size_t kDirEntryMinFreeBlock = 1005;
 inline constexpr std::string_view kTooManyDirs = "Too many Dir ...";
 // Deepest level the walk scans: the search root is level 1.
 inline constexpr int kMaxWalkLevel = 20;
-
-// Writes a text into the free-space field under the caution panel (after clearing it).
-void writeFreeSpaceField(Shell& sh, std::string_view text);
 
 }  // namespace qz

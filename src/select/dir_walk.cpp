@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "backup/tree_copy.hpp"
-#include "menu/main_screen.hpp"
+#include "chrome/main_screen.hpp"
 #include "select/dir_search.hpp"
+#include "select/tree_copy.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
 #include "ui/windows.hpp"
@@ -79,7 +79,7 @@ class DirectoryWalk {
     } else {
       copySignatureFile(sh_);
       if (st_.copyStopped) {
-        closeWindows(sh_, st_.windowDepth);
+        closeWindows(sh_, sh_.tk.windowDepth);
         goHome();
         return;
       }
@@ -155,9 +155,9 @@ class DirectoryWalk {
       } else {
         copySignatureFile(sh_);
         if (st_.copyStopped) {
-          st_.selectedItem = 1;
+          st_.selectedItem = MenuItem::IntegrityTest;
           drawMenuBar(sh_);
-          closeWindows(sh_, st_.windowDepth);
+          closeWindows(sh_, sh_.tk.windowDepth);
           goHome();
           return ScanResult::Stopped;
         }

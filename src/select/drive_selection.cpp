@@ -3,8 +3,9 @@
 
 #include <string>
 
-#include "menu/main_menu.hpp"
-#include "menu/main_screen.hpp"
+#include "chrome/common_keys.hpp"
+#include "chrome/main_screen.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "select/dir_search.hpp"
 #include "select/drive_bar.hpp"
 #include "ui/draw.hpp"
@@ -46,11 +47,35 @@ int driveNumberOfKey(char keyChar) {
   return 0;
 }
 
+// Every common key, F10 included.
+constexpr CommonKeys kDriveBarCommonKeys = CommonKeys::all();
+
+// A key that names a letter from the lowest offered drive to the last one moves the index
+// there; every key that reaches this rule accepts the drive then highlighted.
+bool characterRule(Shell& sh, int& index, int lowest, int highest) {
+  const int named = driveNumberOfKey(sh.st.lastKeyChar);
+  if (named >= lowest && named <= highest) index = named;
+  drawDriveBar(sh, letterOf(index));
+  return true;
+}
+
+// A click on a drive of the bar highlights and accepts it, in every mode: only the arrows
+// and the letters keep the backup and restore bar to C: onwards. True when a drive was hit.
+bool clickOnBar(Shell& sh, int& index, int highest) {
+  if (!mouseInBox(sh, 3, 3, 3 * highest + 2, 3)) return false;
+  const int column = mouseColumn(sh);
+  if (column / 3 != index) {
+    index = (column - 3) / 3 + 1;
+    drawDriveBar(sh, letterOf(index));
+  }
+  return true;
+}
+
 [[noreturn]] void leaveToMainMenu(Shell& sh) {
   auto& st = sh.st;
   if (inCopyMode(sh)) st.selectionMode = 'T';
   writeAt(sh, 1, 3, std::string(80, '\xDF'), st.elementColours.desktop.fg, 7);
-  enterMainMenu(0);
+  enterMainMenu(StartAction::Wait);
 }
 
 // Accepts the highlighted drive when its root can be made the current directory; the
@@ -82,7 +107,7 @@ bool acceptDrive(Shell& sh) {
 
 }  // namespace
 
-void selectDrive(Shell& sh, std::uint8_t autoAccept) {
+void selectDrive(Shell& sh, StartAction autoAccept) {
   auto& st = sh.st;
   const bool copying = inCopyMode(sh);
   const int lowest = copying ? 3 : 1;
@@ -110,7 +135,8 @@ void selectDrive(Shell& sh, std::uint8_t autoAccept) {
     bool startOver = false;
     while (!startOver) {
       const bool goPressed = pollGoButton(sh);
-      st.lastKey = (goPressed || autoAccept == 7) ? keys::kEnter : readKeyOrButton(sh);
+      st.lastKey = (goPressed || autoAccept == StartAction::AcceptAtOnce) ? keys::kEnter
+                                                                          : readKeyOrButton(sh);
       st.lastKeyChar = upperChar(static_cast<char>(st.lastKey & 0xFF));
 
       bool accept = false;
@@ -127,47 +153,23 @@ void selectDrive(Shell& sh, std::uint8_t autoAccept) {
         case keys::kEsc:
         case keys::kRightButton:
           leaveToMainMenu(sh);
-        case keys::kF1:
-        case keys::kCentreButton:
-          helpForContext(sh);
-          break;
-        case keys::kAltS:
-          toggleSound(sh);
-          break;
-        case keys::kAltL:
-          break;
-        case keys::kAltQ:
-        case keys::kAltX:
-        case keys::kF10:
-          confirmQuit(sh);  // returns only when the user declined
-          startOver = true;
-          break;
-        case keys::kLeftButton:
-          handleBottomClick(sh);
-          if (mouseInBox(sh, 2, 2, 79, 2)) {
-            st.selectedItem = static_cast<std::int16_t>(mouseColumn(sh) / 20 + 1);
-            drawMenuBar(sh);
-            closeWindows(sh, st.windowDepth);
-            return;
-          }
-          if (mouseInBox(sh, 3, 3, 3 * highest + 2, 3)) {
-            const int column = mouseColumn(sh);
-            // The backup and restore bar offers partitions only: A and B take no click.
-            if ((column - 3) / 3 + 1 < lowest) break;
-            if (column / 3 != index) {
-              index = (column - 3) / 3 + 1;
-              drawDriveBar(sh, letterOf(index));
-            }
-            accept = true;
+        default:
+          switch (actOnCommonKey(sh, kDriveBarCommonKeys)) {
+            case CommonOutcome::NotCommon:
+              accept = characterRule(sh, index, lowest, highest);
+              break;
+            case CommonOutcome::Done:
+              break;
+            case CommonOutcome::QuitDeclined:
+              startOver = true;
+              break;
+            case CommonOutcome::MenuBar:
+              return;
+            case CommonOutcome::OtherClick:
+              accept = clickOnBar(sh, index, highest);
+              break;
           }
           break;
-        default: {
-          const int named = driveNumberOfKey(st.lastKeyChar);
-          if (named >= lowest && named <= highest) index = named;
-          drawDriveBar(sh, letterOf(index));
-          accept = true;
-          break;
-        }
       }
       if (accept) {
         if (acceptDrive(sh)) return;

@@ -74,7 +74,8 @@ void checkOwnFileAndCompanion(Shell& sh) {
 
   s.ownPath = upperCase(sh.pc.dos.fExpand(sh.pc.runtime.paramStr(0)));
   const std::string& own = s.ownPath;
-  if (own.empty() || !fileExists(sh, own) || own.find("EXE") == std::string::npos) {
+  if (own.empty() || !selfcheck::programFileFound(sh, own) ||
+      own.find("EXE") == std::string::npos) {
     warn(sh, "Warning! A virus manipulates this program!");
   }
 
@@ -113,6 +114,9 @@ void readOwnFile(Shell& sh) {
   s.ownPath.clear();
   s.currentHeader.fill(0);
 
+  // Another instance inside its rename window is waited for before the file is looked up.
+  selfcheck::programFileFound(sh, upperCase(dos.fExpand(sh.pc.runtime.paramStr(0))));
+  sh.pc.runtime.ioResult();
   s.ownPath = dos.fSearch(sh.pc.runtime.paramStr(0), dos.getEnv("PATH"));
   const std::string full = upperCase(dos.fExpand(s.ownPath));
   s.basePath = selfcheck::withoutLastThree(full);

@@ -64,6 +64,31 @@ std::string withoutLastThree(const std::string& path) {
   return path.size() < 3 ? std::string() : path.substr(0, path.size() - 3);
 }
 
+namespace {
+
+bool fileExists(Shell& sh, const std::string& path) {
+  platform::DosFindState state;
+  platform::DosFindEntry entry;
+  constexpr std::uint8_t kAnyFileButDirectory =
+      platform::dos_attr::kReadOnly | platform::dos_attr::kHidden | platform::dos_attr::kSystem |
+      platform::dos_attr::kArchive;
+  const bool found =
+      !path.empty() && sh.pc.dos.findFirst(path, kAnyFileButDirectory, state, entry) == 0;
+  sh.pc.runtime.ioResult();
+  return found;
+}
+
+}  // namespace
+
+bool programFileFound(Shell& sh, const std::string& fullPath) {
+  const std::string base = withoutLastThree(fullPath);
+  for (std::uint32_t waited = 0;; waited += kRenameWaitStepMs) {
+    if (fileExists(sh, fullPath)) return true;
+    if (waited >= kRenameWaitMs || base.empty() || !fileExists(sh, base)) return false;
+    sh.pc.delay(kRenameWaitStepMs);
+  }
+}
+
 void renameToBase(Shell& sh) {
   auto& s = sh.self;
   if (s.basePath.empty() || s.fileName != s.basePath + "EXE") return;

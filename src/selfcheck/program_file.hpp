@@ -35,7 +35,15 @@ std::string withoutLastThree(const std::string& path);
 // that carries that name is renamed; a failed rename leaves it under its old name, and
 // sh.self.fileName always names the file where it is.
 void renameToBase(Shell& sh);
-// Renames it back from basePath to basePath + "EXE" when renameToBase moved it.
+// Renames it back from basePath to basePath + "EXE" when renameToBase moved it. Also the
+// shell's way out: a run that ends inside the rename window leaves the file under its name.
 void renameBack(Shell& sh);
+
+// Whether the file fullPath exists (any attribute but directory). While the file stands
+// under its name without the extension letters instead (another instance of the program
+// is inside its own rename window), waits a little and looks again, up to kRenameWaitMs.
+bool programFileFound(Shell& sh, const std::string& fullPath);
+inline constexpr std::uint32_t kRenameWaitStepMs = 100;
+inline constexpr std::uint32_t kRenameWaitMs = 3000;
 
 }  // namespace qz::selfcheck

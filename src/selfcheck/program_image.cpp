@@ -69,34 +69,63 @@ bool isElfHeader(const HeaderWords& header) {
   return header[0] == 0x457F && header[1] == 0x464C;
 }
 
-std::optional<std::uint32_t> elfImageWordOffset(const ReadAt& read, std::uint32_t fileSize) {
+namespace {
+
+// The parts of an ELF header that lead to the image word. Every offset and size in the
+// file is untrusted: each sum below is checked against the file's size before it is used,
+// and none of them can wrap (the values compared are at most 2^32 apart from 64-bit limits).
+struct ElfLayout {
+  bool wide = false;
+  std::uint64_t entry = 0;
+  std::uint64_t phoff = 0;
+  std::uint16_t phentsize = 0;
+  std::uint16_t phnum = 0;
+  std::uint16_t ehsize = 0;  // the header's own size as the format fixes it (52 or 64)
+  std::uint16_t needed = 0;  // bytes of a program header that are read
+};
+
+std::optional<ElfLayout> elfLayoutOf(const ReadAt& read, std::uint32_t fileSize) {
   std::array<std::uint8_t, 64> eh{};
-  if (!read(0, eh.data(), 52)) return std::nullopt;
+  if (fileSize < 52 || !read(0, eh.data(), 52)) return std::nullopt;
   if (eh[0] != 0x7F || eh[1] != 'E' || eh[2] != 'L' || eh[3] != 'F') return std::nullopt;
   if (eh[5] != 1) return std::nullopt;  // little-endian only
-  const bool wide = eh[4] == 2;
-  if (!wide && eh[4] != 1) return std::nullopt;
-  if (wide && !read(0, eh.data(), 64)) return std::nullopt;
+  ElfLayout l;
+  l.wide = eh[4] == 2;
+  if (!l.wide && eh[4] != 1) return std::nullopt;
+  if (l.wide && (fileSize < 64 || !read(0, eh.data(), 64))) return std::nullopt;
+  l.ehsize = l.wide ? 64 : 52;
+  l.entry = l.wide ? le64(eh.data() + 24) : le32(eh.data() + 24);
+  l.phoff = l.wide ? le64(eh.data() + 32) : le32(eh.data() + 28);
+  l.phentsize = le16(eh.data() + (l.wide ? 54 : 42));
+  l.phnum = le16(eh.data() + (l.wide ? 56 : 44));
+  l.needed = l.wide ? 56 : 32;
+  if (l.phentsize < l.needed || l.phnum == 0 || l.phnum > kMaxProgramHeaders) return std::nullopt;
+  // The whole table lies inside the file (phnum x phentsize is below 2^25).
+  const std::uint64_t table = static_cast<std::uint64_t>(l.phnum) * l.phentsize;
+  if (l.phoff > fileSize || table > fileSize - l.phoff) return std::nullopt;
+  return l;
+}
 
-  const std::uint64_t entry = wide ? le64(eh.data() + 24) : le32(eh.data() + 24);
-  const std::uint64_t phoff = wide ? le64(eh.data() + 32) : le32(eh.data() + 28);
-  const std::uint16_t phentsize = le16(eh.data() + (wide ? 54 : 42));
-  const std::uint16_t phnum = le16(eh.data() + (wide ? 56 : 44));
-  const std::uint16_t needed = wide ? 56 : 32;
-  if (phentsize < needed || phnum == 0 || phnum > kMaxProgramHeaders) return std::nullopt;
+}  // namespace
 
+std::optional<std::uint32_t> elfImageWordOffset(const ReadAt& read, std::uint32_t fileSize) {
+  const auto l = elfLayoutOf(read, fileSize);
+  if (!l) return std::nullopt;
   std::array<std::uint8_t, 56> ph{};
-  for (std::uint16_t i = 0; i < phnum; ++i) {
-    const std::uint64_t at = phoff + static_cast<std::uint64_t>(i) * phentsize;
-    if (at + needed > fileSize) return std::nullopt;
-    if (!read(static_cast<std::uint32_t>(at), ph.data(), needed)) return std::nullopt;
+  for (std::uint16_t i = 0; i < l->phnum; ++i) {
+    const std::uint64_t at = l->phoff + static_cast<std::uint64_t>(i) * l->phentsize;
+    if (!read(static_cast<std::uint32_t>(at), ph.data(), l->needed)) return std::nullopt;
     if (le32(ph.data()) != kPtLoad) continue;
-    const std::uint64_t offset = wide ? le64(ph.data() + 8) : le32(ph.data() + 4);
-    const std::uint64_t vaddr = wide ? le64(ph.data() + 16) : le32(ph.data() + 8);
-    const std::uint64_t filesz = wide ? le64(ph.data() + 32) : le32(ph.data() + 16);
-    if (entry < vaddr || entry - vaddr >= filesz) continue;
-    const std::uint64_t word = offset + (entry - vaddr) + 1;
-    if (word + 2 > fileSize) return std::nullopt;
+    const std::uint64_t offset = l->wide ? le64(ph.data() + 8) : le32(ph.data() + 4);
+    const std::uint64_t vaddr = l->wide ? le64(ph.data() + 16) : le32(ph.data() + 8);
+    const std::uint64_t filesz = l->wide ? le64(ph.data() + 32) : le32(ph.data() + 16);
+    if (l->entry < vaddr || l->entry - vaddr >= filesz) continue;
+    const std::uint64_t intoSegment = l->entry - vaddr;
+    // The segment's start and the entry's place in it both lie in the file, so the sum
+    // below stays far from wrapping, and the two bytes of the word are inside the file.
+    if (offset >= fileSize || intoSegment >= fileSize) return std::nullopt;
+    const std::uint64_t word = offset + intoSegment + 1;
+    if (word > fileSize || fileSize - word < 2) return std::nullopt;
     return static_cast<std::uint32_t>(word);
   }
   return std::nullopt;
@@ -214,12 +243,34 @@ std::string stampImage(std::vector<std::uint8_t>& file) {
   const auto record = presentRecord(file);
   if (!record) return "not a little-endian ELF executable with an entry point in a loaded segment";
   const std::size_t at = blocks.front();
-  const std::size_t imageWord = record->placement.imageWordOffset;
-  if (at < kHeaderBytes) return "the reference block overlaps the header";
-  if (imageWord + 2 > at && imageWord < at + kBlockSize) {
+  const auto overlaps = [at](std::uint64_t from, std::uint64_t size) {
+    return from < at + kBlockSize && at < from + size;
+  };
+  const ReadAt read = [&](std::uint32_t offset, std::uint8_t* out, std::uint32_t n) {
+    if (static_cast<std::uint64_t>(offset) + n > file.size()) return false;
+    std::copy_n(file.data() + offset, n, out);
+    return true;
+  };
+  // presentRecord succeeded, so the layout reads and the file's size fits 32 bits.
+  const auto layout = elfLayoutOf(read, static_cast<std::uint32_t>(file.size()));
+  if (!layout) return "not a little-endian ELF executable with an entry point in a loaded segment";
+  if (overlaps(0, layout->ehsize)) return "the reference block overlaps the header";
+  if (overlaps(layout->phoff, static_cast<std::uint64_t>(layout->phnum) * layout->phentsize)) {
+    return "the reference block overlaps the program headers";
+  }
+  if (overlaps(record->placement.imageWordOffset, 2)) {
     return "the reference block overlaps the image word";
   }
-  encodeBlock(*record, file.data() + at);
+  // Whatever else the block may touch: the stamped file must still give the same record.
+  std::vector<std::uint8_t> stamped = file;
+  encodeBlock(*record, stamped.data() + at);
+  const auto after = presentRecord(stamped);
+  if (!after || after->words != record->words ||
+      after->placement.fileSize != record->placement.fileSize ||
+      after->placement.imageWordOffset != record->placement.imageWordOffset) {
+    return "stamping the reference block would change the file's own record";
+  }
+  file.swap(stamped);
   return {};
 }
 

@@ -71,12 +71,16 @@ void selfCheck(Shell& sh, bool haltAfter) {
     return;
   }
 
-  writeCentredLineBright(sh, st.forceRestore ? "The file was self restored!"
-                                             : "The program was corrupted. Replace from backup!");
+  // A forced restore that failed (no room for the image, an I/O error) is reported as the
+  // corruption it leaves, and the run ends as after any failed repair, never with the
+  // status of a successful forced restore.
+  const bool forcedAndRestored = st.forceRestore && s.restored;
+  writeCentredLineBright(sh, forcedAndRestored ? "The file was self restored!"
+                                               : "The program was corrupted. Replace from backup!");
   writeCentredLine(sh, "Press any key...");
   waitKey(sh);
   if (virus1963Resident(sh)) return;
-  if (haltAfter) sh.pc.runtime.halt(2);
+  if (haltAfter) sh.pc.runtime.halt(st.forceRestore && !s.restored ? 1 : 2);
 }
 
 }  // namespace qz

@@ -5,7 +5,7 @@
 
 namespace qz {
 
-void integritySubmenu(Shell& sh, std::uint8_t arg);
-void drawIntegrityItems(Shell& sh, int current);
+// The integrity checker's submenu for the directory chosen in the browser; runs QZB.EXE.
+void integritySubmenu(Shell& sh, StartAction startedWith);
 
 }  // namespace qz

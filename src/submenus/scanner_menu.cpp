@@ -13,7 +13,8 @@ const submenu::Spec kScanner{
         {" Scan       ", 'S', 24, "Scan ALL files for the presence of common viruses.", "", false},
         {" Remove     ", 'R', 24, "Remove common viruses from files and boot areas.", "/R", true},
         {" Delete     ", 'D', 24, "Delete unrecoverable files.", "/D", true},
-        {" Method 1   ", '1', 31, "Active virus removal by Inverse Tagriding, Method 1.", "/M1", true},
+        {" Method 1   ", '1', 31, "Active virus removal by Inverse Tagriding, Method 1.", "/M1",
+         true},
         {" Method 2   ", '2', 31,
          "Inverse Tagriding, Method 2. Do not attempt without a Rescue Diskette!", "/M2", true},
         {" Method 3   ", '3', 31, "Restore file after Inverse Tagriding, method 2.", "/M3", false},
@@ -21,13 +22,13 @@ const submenu::Spec kScanner{
     }},
     "QZSCAN.RPT",
     "QZSCAN.EXE",
-    4,
+    MenuItem::VirusScanner,
     true};
 
 }  // namespace
 
-void scannerSubmenu(Shell& sh) { submenu::run(sh, kScanner); }
-
-void drawScannerItems(Shell& sh, int current) { submenu::drawEntries(sh, kScanner, current); }
+void scannerSubmenu(Shell& sh) {
+  submenu::run(sh, kScanner);
+}
 
 }  // namespace qz

@@ -3,7 +3,7 @@
 
 namespace qz {
 
+// The scanner's submenu for the directory chosen in the browser; runs QZSCAN.EXE.
 void scannerSubmenu(Shell& sh);
-void drawScannerItems(Shell& sh, int current);
 
 }  // namespace qz

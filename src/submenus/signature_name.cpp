@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "chrome/main_screen.hpp"
 #include "core/config_files.hpp"
-#include "menu/main_screen.hpp"
 #include "platform/dos_types.hpp"
 #include "ui/draw.hpp"
 #include "ui/sound.hpp"

@@ -1,12 +1,14 @@
 #include "submenus/tool_submenu.hpp"
 
 #include "backup/backup_dialog.hpp"
-#include "menu/launcher.hpp"
-#include "menu/main_menu.hpp"
-#include "menu/main_screen.hpp"
+#include "chrome/common_keys.hpp"
+#include "chrome/launcher.hpp"
+#include "chrome/main_screen.hpp"
+#include "chrome/menu_texts.hpp"
+#include "chrome/screen_chrome.hpp"
 #include "select/browser.hpp"
 #include "select/drive_bar.hpp"
-#include "submenus/report_viewer.hpp"
+#include "select/report_viewer.hpp"
 #include "submenus/signature_name.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
@@ -22,6 +24,9 @@ constexpr int kBottomRow = 20;
 
 enum class Outcome { Stay, Leave, Restart };
 
+// Every common key, F10 included; the scanner's inverse items answer F1 themselves.
+constexpr CommonKeys kSubmenuCommonKeys = CommonKeys::all();
+
 struct Session {
   Shell& sh;
   const Spec& spec;
@@ -30,12 +35,12 @@ struct Session {
 
   int boxRight() const { return spec.boxLeft + 11; }
 
-  void closeAll() { closeWindows(sh, sh.st.windowDepth); }
-  void closeAllButFirst() { closeWindows(sh, sh.st.windowDepth - 1); }
+  void closeAll() { closeWindows(sh, sh.tk.windowDepth); }
+  void closeAllButFirst() { closeWindows(sh, sh.tk.windowDepth - 1); }
 
   [[noreturn]] void backToMainMenu() {
     closeAll();
-    enterMainMenu(0);
+    enterMainMenu(StartAction::Wait);
   }
 
   Outcome driveChange(char letter) {
@@ -44,8 +49,8 @@ struct Session {
     st.driveSpec = std::string(1, letter) + ":\\";
     st.driveLetter = letter;
     closeAll();
-    selectDrive(sh, 7);
-    browseDirectories(sh, 7);
+    selectDrive(sh, StartAction::AcceptAtOnce);
+    browseDirectories(sh, StartAction::AcceptAtOnce);
     return Outcome::Restart;
   }
 
@@ -57,12 +62,12 @@ struct Session {
       // The signatures file name dialog, then straight back into this item's flow.
       closeAll();
       nameSignatureFile(sh);
-      enterMainMenu(7);
+      enterMainMenu(StartAction::AcceptAtOnce);
     }
     st.toolOption = e.option ? e.option : "";
     if (e.confirm && !askYesNo(sh, "Confirm to Proceed. (Y/N)?")) {
       closeAllButFirst();
-      st.lastKeyChar = 27;
+      st.lastKeyChar = keys::kEscChar;
       return Outcome::Leave;
     }
     if (currentItem == 7) {
@@ -77,18 +82,12 @@ struct Session {
     return Outcome::Leave;
   }
 
-  Outcome leftClick() {
+  // A left click that the help line and the menu bar did not take: the drive bar or the box.
+  Outcome otherClick() {
     auto& st = sh.st;
-    handleBottomClick(sh);
     const int lastDrive = st.lastDriveLetter - 64;
     if (mouseInBox(sh, 3, 3, 3 * lastDrive + 2, 3))
       return driveChange(static_cast<char>((mouseColumn(sh) - 3) / 3 + 65));
-    if (mouseInBox(sh, 2, 2, 79, 2)) {
-      st.selectedItem = static_cast<std::int16_t>(mouseColumn(sh) / 20 + 1);
-      drawMenuBar(sh);
-      closeAll();
-      return Outcome::Leave;
-    }
     if (mouseInBox(sh, spec.boxLeft, kTopRow, boxRight(), kBottomRow)) {
       if (mouseRow(sh) - 13 == currentItem) return runCurrent();
       currentItem = mouseRow(sh) - 13;
@@ -121,9 +120,9 @@ struct Session {
   // The runs of the file comparer from inside the submenu come back to this item.
   void runComparer() {
     auto& st = sh.st;
-    st.selectedItem = 2;
+    st.selectedItem = MenuItem::FileComparer;
     drawMenuBar(sh);
-    runTool(sh, "", "QZX.EXE");
+    runTool(sh, "", menu::kFileComparer);
     st.selectedItem = spec.item;
     drawMenuBar(sh);
   }
@@ -132,39 +131,31 @@ struct Session {
     auto& st = sh.st;
     const bool scanner = spec.scanner;
     switch (st.lastKey) {
-      case keys::kLeftButton:
-        return leftClick();
       case keys::kEnter:
         return runCurrent();
       case keys::kCentreButton:
       case keys::kF1:
-        if (scanner && currentItem >= 4 && currentItem <= 6)
-          showHelp(sh, "Inverse");
-        else
-          helpForContext(sh);
+        // The scanner's inverse items have their own help topic; otherwise a common key.
+        if (!scanner || currentItem < 4 || currentItem > 6) break;
+        showHelp(sh, "Inverse");
         return Outcome::Stay;
       case keys::kHome:
         backToMainMenu();
-      case keys::kAltL:
-        return Outcome::Stay;
       case keys::kUp:
         if (currentItem > 1) --currentItem;
         return Outcome::Stay;
       case keys::kDown:
         if (currentItem < 7) ++currentItem;
         return Outcome::Stay;
-      case keys::kAltS:
-        toggleSound(sh);
-        return Outcome::Stay;
       case keys::kAltR:
         closeAll();
-        st.selectedItem = 3;
+        st.selectedItem = MenuItem::BootRecovery;
         drawMenuBar(sh);
         return Outcome::Leave;
       case keys::kEsc:
       case keys::kRightButton:
         closeAllButFirst();
-        st.lastKeyChar = 27;
+        st.lastKeyChar = keys::kEscChar;
         return Outcome::Leave;
       case keys::kAltH:
         runComparer();
@@ -179,30 +170,36 @@ struct Session {
       case keys::kAltC:
         viewReport(sh, 'C');
         return characterTable();
-      case keys::kAltQ:
-      case keys::kAltX:
-      case keys::kF10:
-        confirmQuit(sh);
-        return Outcome::Stay;
       default:
         break;
     }
+    switch (actOnCommonKey(sh, kSubmenuCommonKeys)) {
+      case CommonOutcome::NotCommon:
+        break;
+      case CommonOutcome::Done:
+      case CommonOutcome::QuitDeclined:
+        return Outcome::Stay;
+      case CommonOutcome::MenuBar:
+        return Outcome::Leave;
+      case CommonOutcome::OtherClick:
+        return otherClick();
+    }
     if (!scanner) {
       if (st.lastKey == keys::kAltV) {
-        st.selectedItem = 4;
+        st.selectedItem = MenuItem::VirusScanner;
         backToMainMenu();
       }
       if (st.lastKey == keys::kRight) {
-        st.selectedItem = 2;
+        st.selectedItem = MenuItem::FileComparer;
         backToMainMenu();
       }
     } else {
       if (st.lastKey == keys::kAltI) {
-        st.selectedItem = 1;
+        st.selectedItem = MenuItem::IntegrityTest;
         backToMainMenu();
       }
       if (st.lastKey == keys::kLeft) {
-        st.selectedItem = 3;
+        st.selectedItem = MenuItem::BootRecovery;
         backToMainMenu();
       }
       if (st.lastKey == keys::kCtrlF9) {
@@ -218,7 +215,7 @@ struct Session {
 
   void openBox() {
     flushInput(sh);
-    if (sh.st.windowDepth < 2) {
+    if (sh.tk.windowDepth < 2) {
       const auto& menuColours = sh.st.elementColours.*(spec.colours);
       openWindow(sh, sh.tk.roles.lightRed, menuColours.bg, spec.boxLeft, kTopRow, boxRight(),
                  kBottomRow);

@@ -13,8 +13,8 @@
 namespace qz::submenu {
 
 struct Entry {
-  const char* label;   // 12 characters
-  char hotkey;         // the character that runs the entry (L for Last report)
+  const char* label;  // 12 characters
+  char hotkey;        // the character that runs the entry (L for Last report)
   int hotkeyColumn;
   const char* prompt;  // for Last report: the part before driveSpec; see lastReportPrompt
   const char* option;  // nullptr: the entry opens a dialog instead of running the tool
@@ -27,7 +27,7 @@ struct Spec {
   std::array<Entry, 7> entries;
   const char* reportName;  // named in the Last report prompt
   const char* program;     // the tool run by entries with an option
-  std::int16_t item;       // the main menu item the submenu belongs to
+  MenuItem item;           // the main menu item the submenu belongs to
   bool scanner;            // the scanner's key table differences
 };
 

@@ -17,7 +17,7 @@ void setCustomGlyphs(Shell& sh, bool load) {
   const bool egaOrVga =
       video.adapter() == platform::Adapter::Ega || video.adapter() == platform::Adapter::Vga;
   // Only on a 25-row EGA or VGA colour screen, and only when a mouse shows the check mark.
-  if (!egaOrVga || video.rows() != 25 || video.mode() == 7 || !sh.st.mousePresent) return;
+  if (!egaOrVga || video.rows() != 25 || video.mode() == 7 || !sh.tk.mousePresent) return;
   // Loading puts the two glyphs of kCustomGlyphs into font block 0 at codes 11h and 12h;
   // removing reloads the adapter's own 8 x 16 font, which brings both original shapes back.
   video.customGlyphsLoaded = load;

@@ -133,14 +133,4 @@ std::uint16_t readCell(Shell& sh, int row, int column) {
   return sh.pc.kit.readCell(column, row);
 }
 
-char upperChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upperChar(c);
-  return out;
-}
-
 }  // namespace qz

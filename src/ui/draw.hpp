@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/shell.hpp"
+#include "core/upper_case.hpp"
 
 namespace qz {
 
@@ -20,8 +21,6 @@ void writeCentredLine(Shell& sh, std::string_view text);
 void writeCentredLineBright(Shell& sh, std::string_view text);
 void setColours(Shell& sh, int fg, int bg);
 std::uint16_t readCell(Shell& sh, int row, int column);
-std::string upperCase(std::string_view text);
-char upperChar(char c);
 void drawEmblem(Shell& sh, int x, int y, int fg, int bg);
 void setCustomGlyphs(Shell& sh, bool load);
 

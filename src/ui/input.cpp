@@ -35,7 +35,7 @@ bool keyPending(Shell& sh) {
 }
 
 bool mouseEventPending(Shell& sh) {
-  return sh.st.mousePresent && sh.tk.eventsEnabled && sh.tk.eventButtons != 0;
+  return sh.tk.mousePresent && sh.tk.eventsEnabled && sh.tk.eventButtons != 0;
 }
 
 KeyWord readKeyOrButton(Shell& sh) {

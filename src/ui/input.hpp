@@ -19,6 +19,9 @@ inline constexpr KeyWord kEsc = 0x011B, kEnter = 0x1C0D, kF1 = 0x3B00, kF10 = 0x
 inline constexpr KeyWord kAltQ = 0x1000, kAltX = 0x2D00, kAltS = 0x1F00, kAltO = 0x1800,
                          kAltG = 0x2200, kAltA = 0x1E00, kAltC = 0x2E00, kAltI = 0x1700,
                          kAltH = 0x2300, kAltR = 0x1300, kAltV = 0x2F00, kAltL = 0x2600;
+// The character byte of Esc: in lastKeyChar it also tells the item flow that the user left
+// a submenu with Esc.
+inline constexpr char kEscChar = 27;
 }  // namespace keys
 
 bool keyPending(Shell& sh);

@@ -28,25 +28,25 @@ void resetMouse(Shell& sh) {
   auto& tk = sh.tk;
   clearEventRecord(tk);
   tk.eventsEnabled = false;  // a driver reset drops the event handler
-  sh.st.mousePresent = false;
-  if (sh.pc.mouse.installed()) sh.st.mousePresent = sh.pc.mouse.reset() == 0xFFFF;
-  sh.st.mouseShown = false;
+  sh.tk.mousePresent = false;
+  if (sh.pc.mouse.installed()) sh.tk.mousePresent = sh.pc.mouse.reset() == 0xFFFF;
+  sh.tk.mouseShown = false;
 }
 
 void showMouse(Shell& sh) {
-  if (!sh.st.mousePresent || sh.st.mouseShown) return;
+  if (!sh.tk.mousePresent || sh.tk.mouseShown) return;
   sh.pc.mouse.show();
-  sh.st.mouseShown = true;
+  sh.tk.mouseShown = true;
 }
 
 void hideMouse(Shell& sh) {
-  if (!sh.st.mousePresent || !sh.st.mouseShown) return;
+  if (!sh.tk.mousePresent || !sh.tk.mouseShown) return;
   sh.pc.mouse.hide();
-  sh.st.mouseShown = false;
+  sh.tk.mouseShown = false;
 }
 
 void enableMouseEvents(Shell& sh) {
-  if (!sh.st.mousePresent || sh.tk.eventsEnabled) return;
+  if (!sh.tk.mousePresent || sh.tk.eventsEnabled) return;
   ToolkitState& tk = sh.tk;
   // Runs as the driver's event handler: records the last event and nothing else.
   sh.pc.mouse.setEventHandler(0x7F, [&tk](std::uint16_t, std::uint16_t buttons, int px, int py) {
@@ -58,31 +58,31 @@ void enableMouseEvents(Shell& sh) {
 }
 
 void disableMouseEvents(Shell& sh) {
-  if (!sh.st.mousePresent) return;
+  if (!sh.tk.mousePresent) return;
   sh.pc.mouse.setEventHandler(0, {});
   sh.tk.eventsEnabled = false;
   clearEventRecord(sh.tk);
 }
 
 int mouseColumn(Shell& sh) {
-  if (!sh.st.mousePresent) return 0;
+  if (!sh.tk.mousePresent) return 0;
   return cellColumn(sh.pc.mouse.pixelX());
 }
 
 int mouseRow(Shell& sh) {
-  if (!sh.st.mousePresent) return 0;
+  if (!sh.tk.mousePresent) return 0;
   return cellRow(sh.pc.mouse.pixelY());
 }
 
 bool mouseInBox(Shell& sh, int x1, int y1, int x2, int y2) {
-  if (!sh.st.mousePresent) return false;
+  if (!sh.tk.mousePresent) return false;
   const int col = mouseColumn(sh);
   const int row = mouseRow(sh);
   return col >= x1 && col <= x2 && row >= y1 && row <= y2;
 }
 
 void mouseGotoCell(Shell& sh, int column, int row) {
-  if (!sh.st.mousePresent) return;
+  if (!sh.tk.mousePresent) return;
   if (column < 1 || column > platform::VideoMemory::kCols || row < 1 || row > sh.pc.video.rows()) {
     return;
   }
@@ -90,7 +90,7 @@ void mouseGotoCell(Shell& sh, int column, int row) {
 }
 
 void setMouseTextCursor(Shell& sh, std::uint16_t screenMask, std::uint16_t cursorMask) {
-  if (!sh.st.mousePresent) return;
+  if (!sh.tk.mousePresent) return;
   sh.pc.mouse.setTextCursor(screenMask, cursorMask);
 }
 

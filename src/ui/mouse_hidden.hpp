@@ -9,7 +9,7 @@ namespace qz {
 
 class MouseHidden {
  public:
-  explicit MouseHidden(Shell& sh) : sh_(sh), wasShown_(sh.st.mouseShown) {
+  explicit MouseHidden(Shell& sh) : sh_(sh), wasShown_(sh.tk.mouseShown) {
     if (wasShown_) hideMouse(sh_);
   }
   ~MouseHidden() {

@@ -1,4 +1,7 @@
 #pragma once
+// The sound cues on the PC speaker. They always play; callers check soundOn where a sound
+// follows that setting.
+
 #include "core/shell.hpp"
 
 namespace qz {

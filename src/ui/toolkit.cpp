@@ -59,12 +59,12 @@ void initScreenKit(Shell& sh) {
 
 void initMouseLayer(Shell& sh) {
   resetMouse(sh);
-  if (sh.st.mousePresent) {
+  if (sh.tk.mousePresent) {
     sh.pc.mouse.setWindow(0, 0, platform::VideoMemory::kCols * 8 - 1, sh.pc.video.rows() * 8 - 1);
   }
   sh.pc.runtime.installExitHandler([&sh] {
-    if (sh.st.mousePresent) sh.pc.mouse.reset();
-    sh.st.mouseShown = false;
+    if (sh.tk.mousePresent) sh.pc.mouse.reset();
+    sh.tk.mouseShown = false;
   });
 }
 
@@ -87,7 +87,7 @@ void initToolkit(Shell& sh) {
   sh.tk.savedCursorStart = pc.video.cursorStart;
   sh.tk.savedCursorEnd = pc.video.cursorEnd;
 
-  if (sh.st.mousePresent) enableMouseEvents(sh);
+  if (sh.tk.mousePresent) enableMouseEvents(sh);
   allocateWindowStack(sh);
   sh.st.blankLine = std::string(80, ' ');
 

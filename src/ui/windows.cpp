@@ -73,15 +73,15 @@ void allocateWindowStack(Shell& sh) {
 }
 
 void openWindow(Shell& sh, int frameFg, int bg, int x1, int y1, int x2, int y2) {
-  const bool mouseWasShown = sh.st.mouseShown;
+  const bool mouseWasShown = sh.tk.mouseShown;
   if (mouseWasShown) hideMouse(sh);
   hideTextCursor(sh);
 
-  if (sh.st.windowDepth < kMaxWindowDepth) {
+  if (sh.tk.windowDepth < kMaxWindowDepth) {
     if (!sh.tk.windowStack[0]) allocateWindowStack(sh);
-    capture(sh, *sh.tk.windowStack[sh.st.windowDepth]);
-    ++sh.st.windowDepth;
-    auto& level = *sh.tk.windowStack[sh.st.windowDepth];
+    capture(sh, *sh.tk.windowStack[sh.tk.windowDepth]);
+    ++sh.tk.windowDepth;
+    auto& level = *sh.tk.windowStack[sh.tk.windowDepth];
     level.ownWindow = platform::TextWindow{x1, y1, x2, y2};
     level.cursorColumn = 1;
     level.cursorRow = 1;
@@ -96,14 +96,14 @@ void openWindow(Shell& sh, int frameFg, int bg, int x1, int y1, int x2, int y2) 
 }
 
 void closeWindows(Shell& sh, int count) {
-  const bool mouseWasShown = sh.st.mouseShown;
+  const bool mouseWasShown = sh.tk.mouseShown;
   if (mouseWasShown) hideMouse(sh);
   hideTextCursor(sh);
 
   for (int i = 0; i < count; ++i) {
-    if (sh.st.windowDepth > 0) {
-      --sh.st.windowDepth;
-      const auto& rec = *sh.tk.windowStack[sh.st.windowDepth];
+    if (sh.tk.windowDepth > 0) {
+      --sh.tk.windowDepth;
+      const auto& rec = *sh.tk.windowStack[sh.tk.windowDepth];
       putBackCells(sh, rec);
       setColours(sh, sh.st.normalFg, sh.st.normalBg);
       putBackWindowAndCursor(sh, rec);

@@ -99,7 +99,7 @@ TEST_F(BackupDialog, EscThenYesStopsTheBackupWithAllWindowsClosed) {
   auto r = runDialog();
   EXPECT_TRUE(r.scriptExhausted);  // waiting for the key after the stopped copy
   EXPECT_TRUE(tm.shell().st.copyStopped);
-  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 0);
   EXPECT_NE(prompt(), "Off-line backup of is done.");
   EXPECT_FALSE(tm.exists("A:\\BAK\\QZB.KWD"));
   EXPECT_FALSE(tm.exists("A:\\BAK\\DOS"));
@@ -128,9 +128,9 @@ TEST(BackupDialogWriteProtected, MessageUntilEscThenAllWindowsClosed) {
         "Disk is write protected, full or not formated. Restart this backup.";
     if (!esc) {
       EXPECT_EQ(tm.textAt(2, 24, static_cast<int>(message.size())), message);
-      EXPECT_EQ(tm.shell().st.windowDepth, 2);  // choice and floppy windows
+      EXPECT_EQ(tm.shell().tk.windowDepth, 2);  // choice and floppy windows
     } else {
-      EXPECT_EQ(tm.shell().st.windowDepth, 0);
+      EXPECT_EQ(tm.shell().tk.windowDepth, 0);
       EXPECT_EQ(tm.rowText(24).find("is done."), std::string::npos);
     }
   }
@@ -138,12 +138,12 @@ TEST(BackupDialogWriteProtected, MessageUntilEscThenAllWindowsClosed) {
 
 TEST_F(BackupDialog, EscInTheChoiceLeavesWithItemOne) {
   tm.key(keys::kEnter).key(keys::kEsc);
-  tm.shell().st.selectedItem = 4;
+  tm.shell().st.selectedItem = menuItemNumbered(4);
   auto r = runDialog();
   EXPECT_FALSE(r.scriptExhausted);
-  EXPECT_EQ(tm.shell().st.selectedItem, 1);
+  EXPECT_EQ(itemNumber(tm.shell().st.selectedItem), 1);
   EXPECT_EQ(tm.shell().st.selectionMode, 'T');
-  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 0);
 }
 
 // The dialog gives up the directory list and its heap, so the next tool-mode selection of
@@ -154,7 +154,7 @@ TEST_F(BackupDialog, AfterTheDialogTheDirectoryListIsEmpty) {
   tm.run([&](Shell& sh) {
     freeBefore = sh.pc.heap.largestFreeBlock();
     sh.st.selectionMode = 'T';
-    selectDrive(sh, 7);
+    selectDrive(sh, StartAction::AcceptAtOnce);
   });
   ASSERT_EQ(tm.shell().st.dirCount, 5);  // C:\, DOS, QZ, TOOLS, BIN
   tm.key(keys::kEnter).key(keys::kEsc);
@@ -163,7 +163,7 @@ TEST_F(BackupDialog, AfterTheDialogTheDirectoryListIsEmpty) {
   EXPECT_EQ(tm.shell().st.dirCount, 0);
   for (const auto& slot : tm.shell().st.dirList) EXPECT_EQ(slot, nullptr);
   EXPECT_EQ(tm.pc().heap.largestFreeBlock(), freeBefore);
-  tm.run([](Shell& sh) { selectDrive(sh, 7); });
+  tm.run([](Shell& sh) { selectDrive(sh, StartAction::AcceptAtOnce); });
   EXPECT_EQ(tm.shell().st.dirCount, 5);
 }
 
@@ -171,7 +171,7 @@ TEST_F(BackupDialog, UpAndDownOnlyMoveTheHighlight) {
   tm.key(keys::kEnter).key(keys::kDown);
   runDialog();
   EXPECT_EQ(prompt(), "Restore signature's tree from floppy to a partition.");
-  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 1);
 }
 
 TEST_F(BackupDialog, AClickOutsideTheFloppyWindowActsLikeEnter) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "backup/tree_copy.hpp"
+#include "select/tree_copy.hpp"
 #include "support/test_machine.hpp"
 #include "ui/input.hpp"
 
@@ -130,7 +130,7 @@ TEST_F(TreeCopy, EscThenNoContinuesTheCopy) {
   copyIn("C:\\DOS", 'B');
   EXPECT_FALSE(tm.shell().st.copyStopped);
   EXPECT_EQ(tm.readFile("A:\\BAK\\DOS\\QZB.KWD"), "sigs");
-  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 0);
 }
 
 TEST_F(TreeCopy, EscThenYesStopsWithTheQuestionOpen) {
@@ -139,7 +139,7 @@ TEST_F(TreeCopy, EscThenYesStopsWithTheQuestionOpen) {
   copyIn("C:\\DOS", 'B');
   EXPECT_TRUE(tm.shell().st.copyStopped);
   EXPECT_FALSE(tm.exists("A:\\BAK\\DOS\\QZB.KWD"));
-  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 1);
   EXPECT_NE(tm.rowText(18).find("Suspend operation. (Y/N)?"), std::string::npos);
 }
 

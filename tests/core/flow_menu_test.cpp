@@ -44,7 +44,7 @@ TEST(MenuStory, BackupToDisketteThenTheNextDriveChangeIsForTheTools) {
   tm.key(keys::kEsc);
   tm.perform([&tm] {
     EXPECT_EQ(promptLine(tm), kMainPrompt);
-    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    EXPECT_EQ(tm.shell().tk.windowDepth, 0);
   });
   tm.key(ctrlKey('a'));  // the next drive change from the main menu
   tm.perform([&tm] {
@@ -93,7 +93,7 @@ TEST(MenuStory, AutoexecInTheViewerLeavesTheMainMenuAsItWas) {
   tm.key(keys::kEsc);
   tm.perform([&] {
     after = screenBytes(tm);
-    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    EXPECT_EQ(tm.shell().tk.windowDepth, 0);
     const auto w = tm.pc().kit.currentWindow();
     EXPECT_EQ(w.left, 1);
     EXPECT_EQ(w.top, 1);

@@ -51,7 +51,7 @@ TEST(ToolFlowStory, DefaultStartChecksTheWholeDriveAndReportsTheLostSpace) {
     EXPECT_EQ(freeSpaceField(tm), "Lost 1024 bytes.");
     EXPECT_EQ(promptLine(tm), kBrowserPrompt);
     EXPECT_EQ(tm.textAt(9, 6, 9), "C:\\ (ALL)");
-    EXPECT_EQ(tm.shell().st.windowDepth, 1);
+    EXPECT_EQ(tm.shell().tk.windowDepth, 1);
   });
   tm.key(keys::kEnter);
   tm.perform([&tm] { EXPECT_EQ(promptLine(tm), kValidatePrompt); });
@@ -60,7 +60,7 @@ TEST(ToolFlowStory, DefaultStartChecksTheWholeDriveAndReportsTheLostSpace) {
   tm.key(keys::kEsc);
   tm.perform([&tm] {
     EXPECT_EQ(promptLine(tm), kMainPrompt);
-    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    EXPECT_EQ(tm.shell().tk.windowDepth, 0);
     EXPECT_NE(tm.textAt(9, 6, 9), "C:\\ (ALL)");  // the tree's window is gone
   });
   tm.key(keys::kEsc).keys("Y");
@@ -84,7 +84,7 @@ TEST(ToolFlowStory, RoundTripsToTheMainMenuDoNotGrowTheStack) {
   // One action for every visit, so that each measures from the same frame.
   const std::function<void()> atMainMenu = [&] {
     EXPECT_EQ(promptLine(tm), kMainPrompt);
-    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    EXPECT_EQ(tm.shell().tk.windowDepth, 0);
     depths.push_back(waitDepth());
     heapInUse.push_back(tm.pc().heap.inUse());
   };
@@ -124,7 +124,7 @@ TEST(ToolFlowStory, ScannerStartedBySlashVRunsMethodTwoOnADirectory) {
   tm.args = {"/V"};
 
   tm.perform([&tm] {
-    EXPECT_EQ(tm.shell().st.selectedItem, 4);
+    EXPECT_EQ(itemNumber(tm.shell().st.selectedItem), 4);
     EXPECT_EQ(tm.textAt(23, 14, 12), " Scan       ");
     EXPECT_EQ(promptLine(tm), kScanPrompt);
   });
@@ -142,7 +142,7 @@ TEST(ToolFlowStory, ScannerStartedBySlashVRunsMethodTwoOnADirectory) {
   tm.keys(" ");
   tm.perform([&tm] {
     EXPECT_EQ(promptLine(tm), kBrowserPrompt);
-    EXPECT_EQ(tm.shell().st.selectedItem, 4);
+    EXPECT_EQ(itemNumber(tm.shell().st.selectedItem), 4);
   });
 
   auto r = tm.runShell();
@@ -181,7 +181,7 @@ TEST(ToolFlowStory, DriveArgumentIsTheToolsDriveAndItsReportIsShown) {
   tm.key(keys::kEsc);
   tm.perform([&tm] {
     EXPECT_EQ(promptLine(tm), kValidatePrompt);
-    EXPECT_EQ(tm.shell().st.windowDepth, 2);
+    EXPECT_EQ(tm.shell().tk.windowDepth, 2);
   });
 
   auto r = tm.runShell();
@@ -219,8 +219,8 @@ TEST(ToolFlowStory, BackupFromInsideTheSubmenuThenEsc) {
     tm.key(keys::kEnter).key(keys::kEsc);
     tm.perform([&tm, &c] {
       EXPECT_EQ(promptLine(tm), c.promptAfterEsc);
-      EXPECT_EQ(tm.shell().st.windowDepth, 0);
-      EXPECT_EQ(tm.shell().st.selectedItem, 1);
+      EXPECT_EQ(tm.shell().tk.windowDepth, 0);
+      EXPECT_EQ(itemNumber(tm.shell().st.selectedItem), 1);
       EXPECT_EQ(tm.shell().st.selectionMode, 'T');
     });
     tm.key(keys::kEnter);  // the flow goes on

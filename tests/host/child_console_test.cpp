@@ -10,6 +10,10 @@
 namespace qz::host {
 namespace {
 
+using input::kAlt;
+using input::kCtrl;
+using input::Key;
+using input::KeyPress;
 using platform::Adapter;
 using platform::VideoMemory;
 

@@ -17,6 +17,8 @@ namespace qz::host {
 namespace {
 
 namespace fs = std::filesystem;
+using input::Key;
+using input::KeyPress;
 using platform::Adapter;
 using platform::VideoMemory;
 

@@ -50,10 +50,31 @@ TEST(HostOptions, UsageErrors) {
   }
 }
 
+TEST(HostOptions, DrivesForOneRun) {
+  qz::test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "mine");
+  HostOptions o =
+      parseHostOptions({"--drive", "D=mine,readonly",
+                        "--drive=A=" + (dir.path() / "disk").string() + ",floppy", "/COMP"},
+                       dir.path());
+  EXPECT_EQ(o.error, "");
+  ASSERT_EQ(o.drives.size(), 2u);
+  EXPECT_EQ(o.drives[0].letter, 'D');
+  EXPECT_EQ(o.drives[0].hostPath, dir.path() / "mine");
+  EXPECT_TRUE(o.drives[0].readOnly);
+  EXPECT_EQ(o.drives[1].letter, 'A');
+  EXPECT_TRUE(o.drives[1].floppy);
+  EXPECT_EQ(o.dosArgs, std::vector<std::string>{"/COMP"});
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--drive"}, {"--drive", "D"}, {"--drive", "D=missing"}, {"--drive", "D=mine,size=x"}}) {
+    EXPECT_NE(parseHostOptions(args, dir.path()).error, "") << args.back();
+  }
+}
+
 TEST(HostOptions, UsageNamesTheOptionsAndSwitches) {
   std::string u = usageText();
-  for (const char* s : {"--machine FILE", "--help", "--version", "/0", "/V", "/R", "/ST", "/COMP",
-                        "/FR", "X:", "machine.toml", "6.02B"})
+  for (const char* s : {"--machine FILE", "--drive X=PATH", "readonly", "--help", "--version", "/0",
+                        "/V", "/R", "/ST", "/COMP", "/FR", "X:", "machine.toml", "6.02B"})
     EXPECT_NE(u.find(s), std::string::npos) << s;
 }
 

@@ -33,13 +33,20 @@ TEST(TerminalStyle, AttributesBecomeSgr) {
       {0x08, false, ColourDepth::Sixteen, "\x1b[0;90;40m"},   // dark grey
       {0x9F, false, ColourDepth::Sixteen, "\x1b[0;97;104m"},  // bit 7: bright background
       {0xF0, false, ColourDepth::Sixteen, "\x1b[0;30;107m"},
-      {0x1F, false, ColourDepth::Eight, "\x1b[0;1;37;44m"},   // bright as bold
-      {0x9C, false, ColourDepth::Eight, "\x1b[0;1;31;44m"},   // bright background dropped
-      {0x07, true, ColourDepth::Sixteen, "\x1b[0;37;40m"},    // MDA normal
-      {0x0F, true, ColourDepth::Sixteen, "\x1b[0;97;40m"},    // MDA intense
-      {0x01, true, ColourDepth::Sixteen, "\x1b[0;4;37;40m"},  // MDA underline
-      {0x70, true, ColourDepth::Sixteen, "\x1b[0;30;47m"},    // MDA reverse
-      {0x00, true, ColourDepth::Sixteen, "\x1b[0;30;40m"},    // MDA invisible
+      {0x1F, false, ColourDepth::Eight, "\x1b[0;1;37;44m"},  // bright as bold
+      {0x9C, false, ColourDepth::Eight, "\x1b[0;1;31;44m"},  // bright background dropped
+      // Mode 7: the levels as grey tones, background and foreground alike.
+      {0x07, true, ColourDepth::Sixteen, "\x1b[0;37;40m"},   // light grey on black
+      {0x0F, true, ColourDepth::Sixteen, "\x1b[0;97;40m"},   // white on black
+      {0x7F, true, ColourDepth::Sixteen, "\x1b[0;97;47m"},   // 15 on 7: white on light grey
+      {0x70, true, ColourDepth::Sixteen, "\x1b[0;30;47m"},   // 0 on 7: black on light grey
+      {0x77, true, ColourDepth::Sixteen, "\x1b[0;37;47m"},   // 7 on 7: a light grey block
+      {0xF0, true, ColourDepth::Sixteen, "\x1b[0;30;107m"},  // 0 on 15
+      {0x00, true, ColourDepth::Sixteen, "\x1b[0;30;40m"},   // 0 on 0
+      {0x01, true, ColourDepth::Sixteen, "\x1b[0;37;40m"},   // other low levels: light grey
+      {0x0E, true, ColourDepth::Sixteen, "\x1b[0;97;40m"},   // other high levels: white
+      {0x08, true, ColourDepth::Sixteen, "\x1b[0;90;40m"},   // 8: dark grey
+      {0x7F, true, ColourDepth::Eight, "\x1b[0;1;37;47m"},   // 15 on 7 with 8 colours
   };
   for (const auto& c : cases)
     EXPECT_EQ(sgrTransition(std::nullopt, styleFor(c.attr, c.mono, c.depth)), c.sgr)

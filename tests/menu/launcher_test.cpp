@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "menu/launcher.hpp"
+#include "chrome/launcher.hpp"
 #include "menu_fixture.hpp"
 #include "ui/draw.hpp"
 #include "ui/input.hpp"
@@ -69,7 +69,7 @@ TEST(ToolSearch, MissingToolIsReportedForAboutOneAndAHalfSeconds) {
   for (const auto& row : row9)
     shown |= row.find("│   File not found in path!  │") != std::string::npos;
   EXPECT_TRUE(shown);
-  EXPECT_EQ(sh.st.windowDepth, 0);
+  EXPECT_EQ(sh.tk.windowDepth, 0);
   EXPECT_EQ(sh.pc.runtime.peekIoError(), 0);
 }
 
@@ -118,7 +118,7 @@ TEST_F(LauncherTest, RecoveryToolGetsTheScreenBackAtOnce) {
   EXPECT_EQ(screenBytes(tm), before);
   EXPECT_EQ(mouseColumn(sh), 30);
   EXPECT_EQ(mouseRow(sh), 12);
-  EXPECT_TRUE(sh.st.mouseShown);
+  EXPECT_TRUE(sh.tk.mouseShown);
   EXPECT_TRUE(sh.tk.eventsEnabled);
 }
 
@@ -150,7 +150,7 @@ TEST_F(LauncherTest, FileComparerGivesTheScreenBackAfterTheKey) {
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_EQ(screenBytes(tm), before);
   EXPECT_FALSE(tm.pc().video.cursorVisible());
-  EXPECT_TRUE(sh.st.mouseShown);
+  EXPECT_TRUE(sh.tk.mouseShown);
 }
 
 TEST_F(LauncherTest, OtherToolsLeaveTheScreenToTheCaller) {
@@ -158,7 +158,7 @@ TEST_F(LauncherTest, OtherToolsLeaveTheScreenToTheCaller) {
   childScribbles();
   tm.run([](Shell& s) { runTool(s, "", "QZB.EXE"); });
   EXPECT_EQ(tm.charAt(1, 5), 'C');
-  EXPECT_TRUE(sh.st.mouseShown);
+  EXPECT_TRUE(sh.tk.mouseShown);
 }
 
 TEST_F(LauncherTest, ChildThatChangesTheCurrentDirectoryLeavesTheShellInStartDir) {
@@ -193,7 +193,7 @@ TEST_F(LauncherTest, OutOfMemoryIsReportedOnlyForDosErrorEight) {
     for (const auto& row : row12) shown |= row.find("│  Out of Memory!  │") != std::string::npos;
     EXPECT_EQ(shown, error == 8);
     EXPECT_EQ(m.elapsedMs() - start, error == 8 ? 1600u : 0u);
-    EXPECT_EQ(sh.st.windowDepth, 0);
+    EXPECT_EQ(sh.tk.windowDepth, 0);
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(LauncherTest, WithoutAMouseNothingOfTheMouseIsTouched) {
   Shell& sh = up();
   tm.run([](Shell& s) { runTool(s, "", "MORVELAN.EXE"); });
   EXPECT_EQ(tm.children.size(), 1u);
-  EXPECT_FALSE(sh.st.mouseShown);
+  EXPECT_FALSE(sh.tk.mouseShown);
 }
 
 // ---------------------------------------------------------------------------------------

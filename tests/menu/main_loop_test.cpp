@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chrome/screen_chrome.hpp"
 #include "menu/main_menu.hpp"
 #include "menu_fixture.hpp"
 #include "ui/input.hpp"
@@ -171,7 +172,7 @@ TEST(MainMenuKeys, EveryRowOfTheKeyTable) {
     ASSERT_TRUE(r.scriptExhausted);
     const auto& st = tm.shell().st;
     if (c.item) {
-      EXPECT_EQ(st.selectedItem, *c.item);
+      EXPECT_EQ(itemNumber(st.selectedItem), *c.item);
     }
     if (c.child.empty()) {
       EXPECT_TRUE(tm.children.empty());
@@ -209,7 +210,7 @@ TEST(MainMenuKeys, DefaultStartActionRunsTheIntegrityFlowAtOnce) {
   // The drive was accepted without a key and its directories were listed.
   EXPECT_EQ(tm.shell().st.searchRoot.str(), "C:\\");
   EXPECT_GE(tm.shell().st.dirCount, 1);
-  EXPECT_GE(tm.shell().st.windowDepth, 1);
+  EXPECT_GE(tm.shell().tk.windowDepth, 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -293,9 +294,9 @@ TEST(MenuBarClicks, ColumnsOfRowTwo) {
     tm.click(c.column, 2);
     auto r = tm.runShell();
     ASSERT_TRUE(r.scriptExhausted);
-    EXPECT_EQ(tm.shell().st.selectedItem, c.item);
+    EXPECT_EQ(itemNumber(tm.shell().st.selectedItem), c.item);
     EXPECT_TRUE(tm.children.empty());
-    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    EXPECT_EQ(tm.shell().tk.windowDepth, 0);
   }
 }
 
@@ -306,7 +307,7 @@ TEST(MenuBarClicks, SecondClickOnAnItemStartsItsFlow) {
   tm.click(45, 2).click(50, 2);
   auto r = tm.runShell();
   ASSERT_TRUE(r.scriptExhausted);
-  EXPECT_EQ(tm.shell().st.selectedItem, 3);
+  EXPECT_EQ(itemNumber(tm.shell().st.selectedItem), 3);
   ASSERT_EQ(tm.children.size(), 1u);
   EXPECT_EQ(tm.children[0].dosPath, "C:\\QZ\\MORVELAN.EXE");
 }
@@ -367,7 +368,7 @@ TEST(Quit, DeclinedLeavesTheScreenAsItWas) {
     auto r = tm.runShell();
     ASSERT_TRUE(r.scriptExhausted);
     EXPECT_EQ(screenBytes(tm), screenBytes(before));
-    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    EXPECT_EQ(tm.shell().tk.windowDepth, 0);
   }
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "chrome/logo.hpp"
+#include "chrome/main_screen.hpp"
 #include "golden.hpp"
-#include "menu/logo.hpp"
-#include "menu/main_screen.hpp"
 #include "menu_fixture.hpp"
 #include "panel/memory_scan.hpp"
 #include "platform/cp437.hpp"
@@ -184,7 +184,7 @@ TEST(MenuBar, HighlightsTheSelectedLabelButNotItsBar) {
     SCOPED_TRACE(c.selected);
     TestMachine tm;
     Shell& sh = bringUpShell(tm);
-    sh.st.selectedItem = static_cast<std::int16_t>(c.selected);
+    sh.st.selectedItem = menuItemNumbered(c.selected);
     drawMenuBar(sh);
     for (int col = 1; col <= 80; ++col) {
       std::uint8_t want = 0x1B;  // light cyan on blue
@@ -203,7 +203,7 @@ TEST(MenuBar, MonochromeShowsBarBrightOnBlackAndSelectionBlackOnGrey) {
   TestMachine tm;
   tm.config.video = platform::Adapter::Mda;
   Shell& sh = bringUpShell(tm);
-  sh.st.selectedItem = 1;
+  sh.st.selectedItem = menuItemNumbered(1);
   drawMenuBar(sh);
   EXPECT_EQ(tm.attrAt(30, 2), 0x0F);
   EXPECT_EQ(tm.attrAt(10, 2), 0x70);
@@ -215,7 +215,7 @@ TEST(MenuBar, NothingIsDrawnWhenNoItemIsSelected) {
   TestMachine tm;
   Shell& sh = bringUpShell(tm);
   const auto before = screenBytes(tm);
-  sh.st.selectedItem = 0;
+  sh.st.selectedItem = menuItemNumbered(0);
   drawMenuBar(sh);
   EXPECT_EQ(screenBytes(tm), before);
 }

@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "core/command_line.hpp"
-#include "core/probes.hpp"
-#include "core/startup.hpp"
-#include "menu/main_screen.hpp"
+#include "chrome/main_screen.hpp"
+#include "startup/command_line.hpp"
+#include "startup/probes.hpp"
+#include "startup/startup.hpp"
 #include "support/test_machine.hpp"
 #include "ui/input.hpp"
 #include "ui/toolkit.hpp"

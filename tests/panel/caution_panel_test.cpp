@@ -61,7 +61,7 @@ TEST_P(PanelMemory, RowsAndThresholdRecord) {
 
   EXPECT_FALSE(r.scriptExhausted) << "asked although no question was expected";
   EXPECT_TRUE(tm.scriptDone()) << "the expected question was not asked";
-  EXPECT_EQ(sh.st.windowDepth, 0);
+  EXPECT_EQ(sh.tk.windowDepth, 0);
   EXPECT_EQ(rtrim(tm.textAt(45, 9, 25)), rtrim(c.row9));
   EXPECT_EQ(rtrim(tm.textAt(45, 11, 25)), rtrim(c.row11));
   EXPECT_EQ(tm.textAt(47, 20, 19), c.row20);
@@ -129,7 +129,7 @@ TEST(CautionPanel, ThresholdQuestionText) {
       << tm.rowText(18);
   EXPECT_EQ(rtrim(tm.textAt(45, 9, 25)), "Reset to 0 Kbyte.");
   EXPECT_EQ(tm.textAt(45, 11, 20), "40 Kbyte(s) missing!");
-  EXPECT_EQ(sh.st.windowDepth, 1);
+  EXPECT_EQ(sh.tk.windowDepth, 1);
 }
 
 TEST(CautionPanel, LayoutTextsAndColours) {

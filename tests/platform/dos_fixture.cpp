@@ -14,23 +14,12 @@ namespace qz::platform::testing {
 namespace fs = std::filesystem;
 
 DosTest::DosTest() {
-  std::string tmpl = (fs::temp_directory_path() / "qz-dos-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  root_ = tmpl;
   addDrive('C');
   config.environment = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\DOS;C:\\QZ"}};
 }
 
 DosTest::~DosTest() {
-  dos_.reset();
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (!it->is_symlink())
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(root_, ec);
+  dos_.reset();  // before its folder goes
 }
 
 DriveConfig& DosTest::addDrive(char letter, bool floppy, const std::string& folder) {

@@ -16,6 +16,7 @@
 #include "platform/machine_config.hpp"
 #include "platform/quiet_host.hpp"
 #include "platform/runtime.hpp"
+#include "support/temp_folder.hpp"
 
 namespace qz::platform::testing {
 
@@ -61,7 +62,8 @@ class DosTest : public ::testing::Test {
   Runtime runtime;
 
  private:
-  std::filesystem::path root_;
+  test::TempFolder folder_{"qz-dos"};
+  std::filesystem::path root_ = folder_.path();
   std::unique_ptr<Dos> dos_;
 };
 

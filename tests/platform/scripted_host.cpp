@@ -10,9 +10,6 @@ namespace qz::platform::testing {
 namespace fs = std::filesystem;
 
 ScriptedHost::ScriptedHost() {
-  std::string tmpl = (fs::temp_directory_path() / "qz-platform-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  root_ = tmpl;
   DriveConfig c;
   c.letter = 'C';
   c.hostPath = root_ / "C";
@@ -21,9 +18,7 @@ ScriptedHost::ScriptedHost() {
 }
 
 ScriptedHost::~ScriptedHost() {
-  machine_.reset();
-  std::error_code ec;
-  fs::remove_all(root_, ec);
+  machine_.reset();  // before its folder goes
 }
 
 fs::path ScriptedHost::writeHostFile(const std::string& name, std::string_view bytes) {

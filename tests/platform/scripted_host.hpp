@@ -13,6 +13,7 @@
 #include "platform/host_port.hpp"
 #include "platform/machine.hpp"
 #include "platform/machine_config.hpp"
+#include "support/temp_folder.hpp"
 
 namespace qz::platform::testing {
 
@@ -53,7 +54,8 @@ class ScriptedHost : public HostPort {
   ChildResult runChild(const ChildRequest&) override { return {}; }
 
  private:
-  std::filesystem::path root_;
+  test::TempFolder folder_{"qz-platform"};
+  std::filesystem::path root_ = folder_.path();
   std::unique_ptr<Machine> machine_;
 };
 

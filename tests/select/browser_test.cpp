@@ -79,13 +79,13 @@ void runBrowseCases(const std::vector<BrowseCase>& cases) {
     SCOPED_TRACE(c.name);
     TestMachine tm;
     Shell& sh = upWithThirtyDirectories(tm);
-    sh.st.selectedItem = 1;
+    sh.st.selectedItem = menuItemNumbered(1);
     sh.st.toolStartPath = "unchanged";
     c.script(tm);
-    const RunResult r = tm.run([](Shell& s) { browseDirectories(s, 0); });
+    const RunResult r = tm.run([](Shell& s) { browseDirectories(s, StartAction::Wait); });
     EXPECT_FALSE(r.scriptExhausted);
     EXPECT_FALSE(r.halted);
-    EXPECT_EQ(sh.st.selectedItem, c.item);
+    EXPECT_EQ(itemNumber(sh.st.selectedItem), c.item);
     switch (c.ending) {
       case Ending::Accepted:
         EXPECT_FALSE(r.enteredMainMenu.has_value());
@@ -93,18 +93,18 @@ void runBrowseCases(const std::vector<BrowseCase>& cases) {
         EXPECT_EQ(sh.st.dirTop, c.top);
         EXPECT_EQ(sh.st.toolStartPath.str(), pathOfRecord(c.selected));
         EXPECT_EQ(sh.st.subdirSwitch.str(), c.selected == 1 ? "" : " -");
-        EXPECT_EQ(sh.st.windowDepth, 1);  // the window stays for the submenu
+        EXPECT_EQ(sh.tk.windowDepth, 1);  // the window stays for the submenu
         break;
       case Ending::MainMenu:
         EXPECT_EQ(r.enteredMainMenu, std::optional<std::uint8_t>(0));
         EXPECT_EQ(sh.st.toolStartPath.str(), "\\");
         EXPECT_EQ(sh.st.subdirSwitch.str(), "");
-        EXPECT_EQ(sh.st.windowDepth, 0);
+        EXPECT_EQ(sh.tk.windowDepth, 0);
         break;
       case Ending::Returned:
         EXPECT_FALSE(r.enteredMainMenu.has_value());
         EXPECT_EQ(sh.st.toolStartPath.str(), "unchanged");
-        EXPECT_EQ(sh.st.windowDepth, 0);
+        EXPECT_EQ(sh.tk.windowDepth, 0);
         break;
     }
   }
@@ -220,7 +220,7 @@ TEST_F(BrowserTest, DisplayNames) {
 TEST_F(BrowserTest, WindowRowsHighlightAndScrollBarAfterScrolling) {
   Shell& sh = upWithThirtyDirectories(tm);
   repeat(tm, keys::kDown, 14).key(keys::kEnter);
-  tm.run([](Shell& s) { browseDirectories(s, 0); });
+  tm.run([](Shell& s) { browseDirectories(s, StartAction::Wait); });
   const auto& text = sh.st.elementColours.treeText;
   const auto& cursor = sh.st.elementColours.treeCursor;
   const auto& frame = sh.st.elementColours.browserWindow;
@@ -311,16 +311,16 @@ TEST_F(BrowserTest, WindowFitsTheWidestRecordAndIsReopenedForAnotherWidth) {
   buildList(sh,
             {{"C:\\A", 1}, {"C:\\A\\B", 2}, {"C:\\A\\B\\C", 3}, {"C:\\A\\B\\C\\ABCDEFGHIJKL", 4}});
   tm.key(keys::kEnter);
-  tm.run([](Shell& s) { browseDirectories(s, 0); });
+  tm.run([](Shell& s) { browseDirectories(s, StartAction::Wait); });
   EXPECT_EQ(sh.st.browserRight, 30);  // 8 tree columns + 12 name characters + 2, from column 8
-  EXPECT_EQ(sh.st.windowDepth, 1);
+  EXPECT_EQ(sh.tk.windowDepth, 1);
   EXPECT_EQ(tm.charAt(31, 5), 0xBF);
 
   buildList(sh, {{"C:\\A", 1}});
   tm.key(keys::kEnter);
-  tm.run([](Shell& s) { browseDirectories(s, 0); });
+  tm.run([](Shell& s) { browseDirectories(s, StartAction::Wait); });
   EXPECT_EQ(sh.st.browserRight, 28);
-  EXPECT_EQ(sh.st.windowDepth, 1);
+  EXPECT_EQ(sh.tk.windowDepth, 1);
   EXPECT_EQ(tm.charAt(29, 5), 0xBF);
   EXPECT_NE(tm.charAt(31, 5), 0xBF);  // the wider window is gone
 }
@@ -328,10 +328,10 @@ TEST_F(BrowserTest, WindowFitsTheWidestRecordAndIsReopenedForAnotherWidth) {
 TEST_F(BrowserTest, EscFromASubmenuPassesBackThroughTheBrowser) {
   Shell& sh = upWithThirtyDirectories(tm);
   tm.key(keys::kDown).key(keys::kEnter);
-  tm.run([](Shell& s) { browseDirectories(s, 0); });
-  ASSERT_EQ(sh.st.windowDepth, 1);
+  tm.run([](Shell& s) { browseDirectories(s, StartAction::Wait); });
+  ASSERT_EQ(sh.tk.windowDepth, 1);
   sh.st.lastKeyChar = 27;
-  const RunResult r = tm.run([](Shell& s) { browseDirectories(s, 0); });
+  const RunResult r = tm.run([](Shell& s) { browseDirectories(s, StartAction::Wait); });
   EXPECT_FALSE(r.scriptExhausted);  // nothing was read
   EXPECT_EQ(sh.st.toolStartPath.str(), "D:\\A01");
 }
@@ -339,7 +339,7 @@ TEST_F(BrowserTest, EscFromASubmenuPassesBackThroughTheBrowser) {
 TEST_F(BrowserTest, AutoAcceptTakesTheSelectionAtOnce) {
   Shell& sh = upWithThirtyDirectories(tm);
   sh.st.dirSelected = 5;
-  const RunResult r = tm.run([](Shell& s) { browseDirectories(s, 7); });
+  const RunResult r = tm.run([](Shell& s) { browseDirectories(s, StartAction::AcceptAtOnce); });
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_EQ(sh.st.toolStartPath.str(), "D:\\A04");
   EXPECT_EQ(sh.st.subdirSwitch.str(), " -");
@@ -353,15 +353,15 @@ TEST_F(BrowserTest, BackspaceAndDriveBarClicksChangeTheDrive) {
   Shell& sh = up();
   searchDrive(sh, 'C');
   tm.keys("\b").key(keys::kDown).key(keys::kEnter);
-  tm.run([](Shell& s) { browseDirectories(s, 0); });
+  tm.run([](Shell& s) { browseDirectories(s, StartAction::Wait); });
   EXPECT_EQ(sh.st.driveLetter, 'H');
   EXPECT_EQ(sh.st.toolStartPath.str(), "H:\\HOME");
 
   tm.click(13, 3).key(keys::kDown).key(keys::kEnter);
-  tm.run([](Shell& s) { browseDirectories(s, 0); });
+  tm.run([](Shell& s) { browseDirectories(s, StartAction::Wait); });
   EXPECT_EQ(sh.st.driveLetter, 'D');
   EXPECT_EQ(sh.st.toolStartPath.str(), "D:\\DATA");
-  EXPECT_EQ(sh.st.windowDepth, 1);
+  EXPECT_EQ(sh.tk.windowDepth, 1);
 }
 
 TEST_F(BrowserTest, EmptyListAcceptsTheWholeDrive) {
@@ -369,7 +369,7 @@ TEST_F(BrowserTest, EmptyListAcceptsTheWholeDrive) {
   sh.st.searchRoot = "C:\\";
   freeDirList(sh);
   tm.key(keys::kEnter);
-  const RunResult r = tm.run([](Shell& s) { browseDirectories(s, 0); });
+  const RunResult r = tm.run([](Shell& s) { browseDirectories(s, StartAction::Wait); });
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_EQ(sh.st.toolStartPath.str(), "C:\\");
   EXPECT_EQ(sh.st.subdirSwitch.str(), "");

@@ -107,7 +107,9 @@ TEST(DriveSelectionTable, KeysAndClicksInBothModes) {
       {"Backup: Ctrl+B", 'B', [](TM& t) { t.key(ctrlKey('b')); }, "C:\\"},
       {"Backup: letter D", 'B', [](TM& t) { t.keys("d"); }, "D:\\"},
       {"Backup: Right", 'B', [](TM& t) { t.key(keys::kRight).key(keys::kEnter); }, "D:\\"},
-      {"Backup: click on A", 'B', [](TM& t) { t.click(4, 3).key(keys::kEnter); }, "C:\\"},
+      {"Backup: click on A accepts it", 'B', [](TM& t) { t.click(4, 3); }, "A:\\"},
+      {"Backup: click on missing B is refused", 'B', [](TM& t) { t.click(7, 3).key(keys::kEnter); },
+       "C:\\"},
       {"Backup: click on D", 'B', [](TM& t) { t.click(12, 3); }, "D:\\"},
       {"Backup: Esc", 'B', [](TM& t) { t.key(keys::kEsc); }, std::nullopt},
   };
@@ -122,7 +124,7 @@ TEST(DriveSelectionTable, KeysAndClicksInBothModes) {
     sh.st.searchRoot = "unchanged";
     c.script(tm);
 
-    const RunResult r = tm.run([](Shell& s) { selectDrive(s, 0); });
+    const RunResult r = tm.run([](Shell& s) { selectDrive(s, StartAction::Wait); });
     EXPECT_FALSE(r.scriptExhausted);
     if (c.accepted) {
       EXPECT_FALSE(r.enteredMainMenu.has_value());
@@ -151,13 +153,13 @@ TEST_F(DriveBarTest, PromptsOfTheTwoModes) {
   describeDrives(tm);
   Shell& sh = up();
   sh.st.dirSelected = 9;
-  tm.run([](Shell& s) { selectDrive(s, 0); });
+  tm.run([](Shell& s) { selectDrive(s, StartAction::Wait); });
   const std::string tool = "Select drive. Use arrows, key, Ctrl+key or mouse.";
   EXPECT_EQ(tm.textAt(2, 24, static_cast<int>(tool.size()) + 1), tool + " ");
   EXPECT_EQ(sh.st.dirSelected, 1);
 
   sh.st.selectionMode = 'R';
-  tm.run([](Shell& s) { selectDrive(s, 0); });
+  tm.run([](Shell& s) { selectDrive(s, StartAction::Wait); });
   const std::string copy = "Select the drive to backup or restore. Press ENTER when done.";
   EXPECT_EQ(tm.textAt(2, 24, static_cast<int>(copy.size()) + 1), copy + " ");
   EXPECT_EQ(tm.textAt(9, 3, 3), " C:");
@@ -169,12 +171,12 @@ TEST_F(DriveBarTest, ClickOnTheMenuBarEndsWithoutAChoice) {
   describeDrives(tm);
   Shell& sh = up();
   sh.st.searchRoot = "D:\\";
-  sh.st.selectedItem = 1;
+  sh.st.selectedItem = menuItemNumbered(1);
   tm.click(45, 2);
-  const RunResult r = tm.run([](Shell& s) { selectDrive(s, 0); });
+  const RunResult r = tm.run([](Shell& s) { selectDrive(s, StartAction::Wait); });
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_FALSE(r.enteredMainMenu.has_value());
-  EXPECT_EQ(sh.st.selectedItem, 3);
+  EXPECT_EQ(itemNumber(sh.st.selectedItem), 3);
   EXPECT_EQ(sh.st.searchRoot.str(), "D:\\");
   EXPECT_EQ(sh.st.dirCount, 0);
 }
@@ -186,7 +188,7 @@ TEST_F(DriveBarTest, RefusedDriveStartsOverOnTheCurrentDrive) {
   sh.st.driveLetter = 'A';
   sh.st.targetFree = 5;
   // With autoAccept 7 nothing is read: A is refused, C accepted at once.
-  const RunResult r = tm.run([](Shell& s) { selectDrive(s, 7); });
+  const RunResult r = tm.run([](Shell& s) { selectDrive(s, StartAction::AcceptAtOnce); });
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_EQ(tm.toneCount(600), 1);  // the error beep, sounds off or not
   EXPECT_GE(tm.elapsedMs(), 1500u);
@@ -200,7 +202,7 @@ TEST_F(DriveBarTest, MissingDriveNamedByItsLetterIsRefused) {
   describeDrives(tm);
   Shell& sh = up();
   tm.keys("e").key(keys::kEnter);
-  const RunResult r = tm.run([](Shell& s) { selectDrive(s, 0); });
+  const RunResult r = tm.run([](Shell& s) { selectDrive(s, StartAction::Wait); });
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_EQ(tm.toneCount(600), 1);
   EXPECT_EQ(sh.st.searchRoot.str(), "C:\\");
@@ -210,7 +212,7 @@ TEST_F(DriveBarTest, DeclinedQuitStartsOver) {
   describeDrives(tm);
   Shell& sh = up();
   tm.key(keys::kRight).key(keys::kAltQ).keys("n").key(keys::kEnter);
-  const RunResult r = tm.run([](Shell& s) { selectDrive(s, 0); });
+  const RunResult r = tm.run([](Shell& s) { selectDrive(s, StartAction::Wait); });
   EXPECT_FALSE(r.halted);
   // The start-over highlights the drive chosen before the question.
   EXPECT_EQ(sh.st.searchRoot.str(), "D:\\");

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "menu/launcher.hpp"
+#include "chrome/launcher.hpp"
 #include "select/dir_search.hpp"
 #include "select/drive_bar.hpp"
 #include "select_fixture.hpp"
@@ -26,7 +26,7 @@ TEST_F(FreeSpaceTest, ToolRunThatTakes1024BytesIsReportedAsLost) {
   Shell& sh = up();
   sh.st.programDir = "C:\\QZ\\";
   sh.st.startDir = "C:\\";
-  tm.run([](Shell& s) { selectDrive(s, 7); });
+  tm.run([](Shell& s) { selectDrive(s, StartAction::AcceptAtOnce); });
   const std::int32_t before = sh.st.targetFree;
   ASSERT_GT(before, 0);
   EXPECT_EQ(tm.textAt(45, 15, 19), field(std::to_string(before) + " bytes."));

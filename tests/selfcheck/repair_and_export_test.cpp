@@ -124,6 +124,31 @@ TEST(SelfCheckRepair, NoRoomForTheRepairedImageLeavesTheFileAsItWas) {
   EXPECT_EQ(names, std::vector<std::string>{"QZ.EXE"});
 }
 
+// "/FR" where the repaired image does not fit: the file stays as it was, and the run
+// reports the corruption and ends as after a failed repair, not as a forced restore.
+TEST(SelfCheckForceRestore, AFailedRestoreIsNotReportedAsASuccess) {
+  for (const bool intact : {true, false}) {
+    SCOPED_TRACE(intact ? "intact file" : "changed header");
+    const ProgramFile p = mzProgram(9216);
+    const std::string content = intact ? p.bytes : changedHeader(p);
+    TestMachine tm;
+    tm.args = {"/FR"};
+    tm.config.drives['C'].size = content.size() + 2048;
+    installProgram(tm, p, content);
+    tm.key(keys::kEnter);
+
+    const RunResult r = tm.run(startUpChecks);
+
+    EXPECT_EQ(tm.rowText(2), centredRow("Size changed by 0 bytes!"));
+    EXPECT_EQ(tm.rowText(3), centredRow("The program was corrupted. Replace from backup!"));
+    EXPECT_EQ(tm.rowText(4), centredRow("Press any key..."));
+    EXPECT_TRUE(r.halted);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(tm.readFile("C:\\QZ\\QZ.EXE") == content);
+    EXPECT_FALSE(tm.exists("C:\\QZ\\QZ.$$$"));
+  }
+}
+
 TEST(SelfCheckRepair, TooLittleHeapWritesNoVirCodeButRestores) {
   const ProgramFile p = mzProgram(9216);
   TestMachine tm;

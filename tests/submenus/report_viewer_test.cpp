@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "submenus/report_viewer.hpp"
+#include "select/report_viewer.hpp"
 #include "submenus/submenu_fixture.hpp"
 #include "ui/input.hpp"
 
@@ -52,15 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"pageDownOverlapsByOne", 40, {keys::kPgDn}, "line 17"},
         PagingCase{"secondPageDownShowsLastFullPage", 40, {keys::kPgDn, keys::kPgDn}, "line 24"},
         PagingCase{"endShowsLastFullPage", 40, {keys::kEnd}, "line 24"},
-        PagingCase{"pageUpFromLineElevenGoesHome", 40,
+        PagingCase{"pageUpFromLineElevenGoesHome",
+                   40,
                    {keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kDown,
                     keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kPgUp},
                    "line 1"},
         PagingCase{"downStopsAtTheLastFullPage", 18, {keys::kDown, keys::kDown}, "line 2"},
         PagingCase{"shortFileNeverMoves", 10, {keys::kEnd, keys::kDown, keys::kPgDn}, "line 1"},
         PagingCase{"leftClickPagesDown", 100, {keys::kLeftButton}, "line 17"},
-        PagingCase{"centreClickPagesUp", 100, {keys::kPgDn, keys::kPgDn, keys::kCentreButton},
-                   "line 17"},
+        PagingCase{
+            "centreClickPagesUp", 100, {keys::kPgDn, keys::kPgDn, keys::kCentreButton}, "line 17"},
         PagingCase{"homeAfterEnd", 100, {keys::kEnd, keys::kHome}, "line 1"}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -82,7 +83,7 @@ TEST(Viewer, AnEmptyFileShowsTheEmptyWindowAndTakesOneKey) {
   auto r = tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_FALSE(tm.scriptDone());  // Esc is left over
-  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 1);
   EXPECT_EQ(tm.textAt(3, 4, 74), std::string(74, ' '));
   EXPECT_EQ(tm.attrAt(40, 12), 0x5D);  // the interior as the window opened it: no page drawn
   EXPECT_EQ(tm.textAt(2, 24, 51), "Press a key for the next page, Esc to quit viewing.");
@@ -102,7 +103,7 @@ TEST(Viewer, ShadeCharactersGetTheirOwnColours) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZSCAN.RPT", "\xB2\xB1\xB0x\r\n");
   test::bringUpShellState(tm);
-  tm.shell().st.selectedItem = 4;
+  tm.shell().st.selectedItem = menuItemNumbered(4);
   tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_EQ(tm.attrAt(4, 4), 0x12);  // dark shade: green on blue
   EXPECT_EQ(tm.attrAt(5, 4), 0x1A);  // medium shade: light green on blue
@@ -126,7 +127,7 @@ TEST(Viewer, MissingReportNamesTheDirectory) {
   auto r = tm.run([](Shell& sh) { viewReport(sh, 'L'); });
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_EQ(tm.textAt(2, 24, 41), "No report file was found in directory C:\\");
-  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 0);
 }
 
 TEST(Viewer, RemoteDriveReportsAreLookedForInTheHomeDirectory) {
@@ -152,7 +153,7 @@ TEST(Viewer, StartupFilesShowTheirNameAndTheWindowStaysForTheCaller) {
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_EQ(tm.textAt(2, 24, 15), "C:\\AUTOEXEC.BAT");
   EXPECT_EQ(tm.textAt(4, 5, 23), "C:\\QZ\\QZB.EXE C:\\ DAILY");
-  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 1);
 }
 
 }  // namespace

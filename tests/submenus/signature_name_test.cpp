@@ -12,7 +12,7 @@ namespace {
 
 struct NameCase {
   const char* name;
-  const char* oldIni;  // nullptr: no QZB.INI
+  const char* oldIni;              // nullptr: no QZB.INI
   std::vector<std::string> lines;  // typed lines, each ended by Enter
   const char* accepted;
   const char* iniAfter;  // nullptr: no QZB.INI afterwards
@@ -37,25 +37,49 @@ TEST_P(NameDialog, AcceptsRefusesAndWrites) {
     EXPECT_FALSE(tm.exists("C:\\QZ\\QZB.INI"));
   EXPECT_EQ(tm.rowText(24).find("Illegal name, select another name.") != std::string::npos,
             c.refusedWithMessage);
-  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameDialog,
     ::testing::Values(
         NameCase{"enterKeepsDefaultWithoutWriting", nullptr, {""}, "QZB.KWD", nullptr, false},
-        NameCase{"enterResetsToDefault", "SKIP=GAMES\r\nSIG=OLD.KWD\r\n\x1A", {""}, "QZB.KWD",
-                 "SKIP=GAMES\r\n\x1A", false},
-        NameCase{"lowerCaseName", nullptr, {"mysigs.kwd"}, "MYSIGS.KWD", "SIG=MYSIGS.KWD\r\n\x1A",
+        NameCase{"enterResetsToDefault",
+                 "SKIP=GAMES\r\nSIG=OLD.KWD\r\n\x1A",
+                 {""},
+                 "QZB.KWD",
+                 "SKIP=GAMES\r\n\x1A",
                  false},
-        NameCase{"cutToTwelve", nullptr, {"ABCDEFGH.KWDX"}, "ABCDEFGH.KWD",
-                 "SIG=ABCDEFGH.KWD\r\n\x1A", false},
-        NameCase{"driveAndDirectoryRefusedSilently", nullptr, {"A:SIGS", "\\SIGS.KWD", "S.KWD"},
-                 "S.KWD", "SIG=S.KWD\r\n\x1A", false},
-        NameCase{"programNamesRefused", nullptr, {"SIGS.EXE", "X.EXEC", "OK.KWD"}, "OK.KWD",
-                 "SIG=OK.KWD\r\n\x1A", true},
-        NameCase{"unchangedNameLeavesIniAlone", "SIG=SAME.KWD\r\n", {"same.kwd"}, "SAME.KWD",
-                 "SIG=SAME.KWD\r\n", false}),
+        NameCase{"lowerCaseName",
+                 nullptr,
+                 {"mysigs.kwd"},
+                 "MYSIGS.KWD",
+                 "SIG=MYSIGS.KWD\r\n\x1A",
+                 false},
+        NameCase{"cutToTwelve",
+                 nullptr,
+                 {"ABCDEFGH.KWDX"},
+                 "ABCDEFGH.KWD",
+                 "SIG=ABCDEFGH.KWD\r\n\x1A",
+                 false},
+        NameCase{"driveAndDirectoryRefusedSilently",
+                 nullptr,
+                 {"A:SIGS", "\\SIGS.KWD", "S.KWD"},
+                 "S.KWD",
+                 "SIG=S.KWD\r\n\x1A",
+                 false},
+        NameCase{"programNamesRefused",
+                 nullptr,
+                 {"SIGS.EXE", "X.EXEC", "OK.KWD"},
+                 "OK.KWD",
+                 "SIG=OK.KWD\r\n\x1A",
+                 true},
+        NameCase{"unchangedNameLeavesIniAlone",
+                 "SIG=SAME.KWD\r\n",
+                 {"same.kwd"},
+                 "SAME.KWD",
+                 "SIG=SAME.KWD\r\n",
+                 false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(NameDialog, AnExistingFileOfThatNameInTheRootIsLeftAlone) {
@@ -79,7 +103,7 @@ TEST(NameDialog, ARefusedNameStaysInThePanelUntilOneIsAccepted) {
   EXPECT_EQ(tm.textAt(45, 13, 20), "SIGS.EXE            ");
   EXPECT_EQ(tm.textAt(2, 24, 34), "Illegal name, select another name.");
   EXPECT_EQ(tm.textAt(45, 15, 13), std::string(13, ' '));
-  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 1);
   EXPECT_FALSE(tm.exists("C:\\QZ\\QZB.INI"));
 }
 

@@ -2,8 +2,8 @@
 // A shell brought up to the state its main screen finds: toolkit, probes and command line,
 // with C:\ as the tools' drive, ready for a submenu or a dialog to run.
 
-#include "core/command_line.hpp"
-#include "core/probes.hpp"
+#include "startup/command_line.hpp"
+#include "startup/probes.hpp"
 #include "support/toolkit_fixture.hpp"
 
 namespace qz::test {

@@ -31,7 +31,7 @@ TEST_P(SubmenuEntries, RunTheToolWithTheArgumentText) {
   tm.writeFile("C:\\QZ\\QZSCAN.EXE", "MZ");
   test::bringUpShellState(tm);
   auto& st = tm.shell().st;
-  st.selectedItem = c.item;
+  st.selectedItem = menuItemNumbered(c.item);
   st.subdirSwitch = c.subdirectory ? " -" : "";
   st.toolStartPath = c.subdirectory ? "C:\\DOS" : "C:\\";
   tm.keys(std::string(1, c.key));
@@ -39,7 +39,7 @@ TEST_P(SubmenuEntries, RunTheToolWithTheArgumentText) {
   tm.key(keys::kEnter);  // "Press any key to resume"
   auto r = tm.run([&](Shell& sh) {
     if (c.item == 1)
-      integritySubmenu(sh, 0);
+      integritySubmenu(sh, StartAction::Wait);
     else
       scannerSubmenu(sh);
   });
@@ -73,11 +73,11 @@ TEST_P(SubmenuEntries, NoToTheQuestionRunsNothing) {
   tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
   tm.writeFile("C:\\QZ\\QZSCAN.EXE", "MZ");
   test::bringUpShellState(tm);
-  tm.shell().st.selectedItem = c.item;
+  tm.shell().st.selectedItem = menuItemNumbered(c.item);
   tm.keys(std::string(1, c.key)).keys("n");
   auto r = tm.run([&](Shell& sh) {
     if (c.item == 1)
-      integritySubmenu(sh, 0);
+      integritySubmenu(sh, StartAction::Wait);
     else
       scannerSubmenu(sh);
   });
@@ -90,18 +90,18 @@ TEST(Submenu, DecliningTheQuestionRunsNothingAndLeavesWithEsc) {
   tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
   test::bringUpShellState(tm);
   tm.keys("sn");
-  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, StartAction::Wait); });
   EXPECT_FALSE(r.scriptExhausted);
   EXPECT_TRUE(tm.children.empty());
   EXPECT_EQ(tm.shell().st.lastKeyChar, 27);
-  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 1);
 }
 
 TEST(Submenu, LOrXOnlyMovesTheHighlightToLastReport) {
   test::TestMachine tm;
   test::bringUpShellState(tm);
   tm.keys("x");
-  tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  tm.run([](Shell& sh) { integritySubmenu(sh, StartAction::Wait); });
   EXPECT_EQ(tm.textAt(2, 24, 67),
             "View the last C:\\\\QZB.RPT file. Press X for the QZX report instead.");
   EXPECT_EQ(tm.attrAt(5, 20), 0x70);  // Last report highlighted: black on light grey
@@ -113,7 +113,7 @@ TEST(Submenu, LastReportAfterXOpensTheComparerReport) {
   tm.writeFile("C:\\QZX.RPT", "compare result\r\n");
   test::bringUpShellState(tm);
   tm.keys("x").key(keys::kEnter);
-  tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  tm.run([](Shell& sh) { integritySubmenu(sh, StartAction::Wait); });
   EXPECT_NE(tm.rowText(4).find("compare result"), std::string::npos);
 }
 
@@ -122,12 +122,12 @@ TEST(Submenu, AClickHighlightsAndASecondClickRuns) {
   tm.writeFile("C:\\QZ\\QZB.EXE", "MZ");
   test::bringUpShellState(tm);
   tm.click(8, 17);  // Delete
-  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, StartAction::Wait); });
   EXPECT_TRUE(r.scriptExhausted);
   EXPECT_EQ(tm.attrAt(10, 17), 0x70);  // highlighted (column 8 holds the mouse cursor)
   EXPECT_TRUE(tm.children.empty());
   tm.click(8, 17).click(8, 17).keys("y").key(keys::kEnter);
-  tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  tm.run([](Shell& sh) { integritySubmenu(sh, StartAction::Wait); });
   ASSERT_EQ(tm.children.size(), 1u);
   EXPECT_EQ(tm.children[0].commandTail, " /D");  // no directory chosen yet
 }
@@ -136,10 +136,10 @@ TEST(Submenu, CtrlLetterForTheSameOrAMissingDriveDoesNothing) {
   test::TestMachine tm;
   test::bringUpShellState(tm);
   tm.key(test::ctrlKey('C')).key(test::ctrlKey('Q'));
-  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, StartAction::Wait); });
   EXPECT_TRUE(r.scriptExhausted);
   EXPECT_EQ(tm.shell().st.driveLetter, 'C');
-  EXPECT_EQ(tm.shell().st.windowDepth, 1);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 1);
 }
 
 TEST(Submenu, CtrlLetterForAnotherDriveSelectsItAndComesBackWithEntryOne) {
@@ -151,12 +151,12 @@ TEST(Submenu, CtrlLetterForAnotherDriveSelectsItAndComesBackWithEntryOne) {
   st.subdirSwitch = " -";
   st.toolStartPath = "C:\\DOS";
   tm.key(keys::kDown).key(keys::kDown).key(test::ctrlKey('D'));
-  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, StartAction::Wait); });
   EXPECT_TRUE(r.scriptExhausted);  // the selection took no key
   EXPECT_EQ(st.driveLetter, 'D');
   EXPECT_EQ(st.toolStartPath.str(), "D:\\");  // the browser's (ALL) entry
   EXPECT_EQ(st.subdirSwitch.str(), "");
-  EXPECT_EQ(st.windowDepth, 2);  // browser and box
+  EXPECT_EQ(tm.shell().tk.windowDepth, 2);  // browser and box
   EXPECT_NE(tm.screenText().find("D:\\ (ALL)"), std::string::npos);
   EXPECT_EQ(tm.attrAt(5, 14), 0x70);  // Validate highlighted again
   EXPECT_EQ(tm.attrAt(5, 16), 0x40);
@@ -181,12 +181,12 @@ TEST(Submenu, EveryWayOfRunningReNameOpensTheNameDialog) {
     test::bringUpShellState(tm);
     ways[i](tm);
     tm.keys("sigs.kwd").key(keys::kEnter);
-    auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+    auto r = tm.run([](Shell& sh) { integritySubmenu(sh, StartAction::Wait); });
     ASSERT_TRUE(r.enteredMainMenu.has_value());
     EXPECT_EQ(*r.enteredMainMenu, 7);
     EXPECT_EQ(tm.shell().st.sigFileName.str(), "SIGS.KWD");
     EXPECT_TRUE(tm.children.empty());
-    EXPECT_EQ(tm.shell().st.windowDepth, 0);
+    EXPECT_EQ(tm.shell().tk.windowDepth, 0);
   }
 }
 
@@ -207,11 +207,11 @@ TEST_P(SubmenuColours, EntriesHighlightAndHotkeys) {
   tm.config.video = c.video;
   test::bringUpShellState(tm);
   auto& st = tm.shell().st;
-  st.selectedItem = c.item;
+  st.selectedItem = menuItemNumbered(c.item);
   tm.key(keys::kDown);  // entry 2 highlighted
   tm.run([&](Shell& sh) {
     if (c.item == 1)
-      integritySubmenu(sh, 0);
+      integritySubmenu(sh, StartAction::Wait);
     else
       scannerSubmenu(sh);
   });
@@ -252,13 +252,13 @@ TEST(Submenu, AltHRunsTheComparerAndComesBackToTheItem) {
   test::TestMachine tm;
   tm.writeFile("C:\\QZ\\QZX.EXE", "MZ");
   test::bringUpShellState(tm);
-  tm.shell().st.selectedItem = 4;
+  tm.shell().st.selectedItem = menuItemNumbered(4);
   tm.key(keys::kAltH).key(keys::kEnter);
   auto r = tm.run([](Shell& sh) { scannerSubmenu(sh); });
   EXPECT_TRUE(r.scriptExhausted);
   ASSERT_EQ(tm.children.size(), 1u);
   EXPECT_EQ(tm.children[0].dosPath, "C:\\QZ\\QZX.EXE");
-  EXPECT_EQ(tm.shell().st.selectedItem, 4);
+  EXPECT_EQ(itemNumber(tm.shell().st.selectedItem), 4);
 }
 
 // Sees the screen while a timed notice is up.
@@ -274,7 +274,7 @@ class WatchedMachine : public test::TestMachine {
 TEST(Submenu, CtrlF9TogglesGlazeonAndShowsItsState) {
   WatchedMachine tm;
   test::bringUpShellState(tm);
-  tm.shell().st.selectedItem = 4;
+  tm.shell().st.selectedItem = menuItemNumbered(4);
   tm.shell().st.glazeonMode = false;
   tm.key(keys::kCtrlF9);
   tm.run([](Shell& sh) { scannerSubmenu(sh); });
@@ -290,10 +290,10 @@ TEST(Submenu, HomeGoesBackToTheMainMenu) {
   test::TestMachine tm;
   test::bringUpShellState(tm);
   tm.key(keys::kHome);
-  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, 0); });
+  auto r = tm.run([](Shell& sh) { integritySubmenu(sh, StartAction::Wait); });
   ASSERT_TRUE(r.enteredMainMenu.has_value());
   EXPECT_EQ(*r.enteredMainMenu, 0);
-  EXPECT_EQ(tm.shell().st.windowDepth, 0);
+  EXPECT_EQ(tm.shell().tk.windowDepth, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "input/bios_keys.hpp"
 #include "platform/cp437.hpp"
 #include "support/mz_fixture.hpp"
 
@@ -30,51 +31,17 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-namespace {
-
-// Scan codes of the main keyboard block for the printable characters (US layout).
-std::uint8_t scanCodeOf(char c) {
-  static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
-                                     "\\zxcvbnm,./"};
-  static const char* const shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                                        "|ZXCVBNM<>?"};
-  static const std::uint8_t starts[] = {0x02, 0x10, 0x1E, 0x2B};
-  for (int r = 0; r < 4; ++r) {
-    for (int i = 0; rows[r][i]; ++i) {
-      if (rows[r][i] == c || shifted[r][i] == c) return static_cast<std::uint8_t>(starts[r] + i);
-    }
-  }
-  if (c == ' ') return 0x39;
-  return 0;
-}
-
-}  // namespace
-
 KeyWord keyFor(char c) {
-  switch (c) {
-    case '\r':
-    case '\n':
-      return 0x1C0D;
-    case '\x1b':
-      return 0x011B;
-    case '\t':
-      return 0x0F09;
-    case '\b':
-      return 0x0E08;
-    default:
-      break;
-  }
-  return static_cast<KeyWord>((scanCodeOf(c) << 8) | static_cast<std::uint8_t>(c));
+  if (c == '\n') return 0x1C0D;  // a line end in a script is Enter, as '\r' is
+  return input::keyWordOfChar(static_cast<std::uint8_t>(c));
 }
 
 KeyWord ctrlKey(char letter) {
-  char lower = static_cast<char>(letter | 0x20);
-  return static_cast<KeyWord>((scanCodeOf(lower) << 8) | (lower - 'a' + 1));
+  return input::biosKeyWord({input::Key::Char, static_cast<char32_t>(letter), input::kCtrl});
 }
 
 KeyWord altKey(char letter) {
-  char lower = static_cast<char>(letter | 0x20);
-  return static_cast<KeyWord>(scanCodeOf(lower) << 8);
+  return input::biosKeyWord({input::Key::Char, static_cast<char32_t>(letter), input::kAlt});
 }
 
 TestMachine::TestMachine() {
@@ -142,6 +109,7 @@ bool TestMachine::exists(std::string_view dosPath) const {
 platform::Machine& TestMachine::pc() {
   if (!machine_) {
     machine_ = std::make_unique<platform::Machine>(config, *this);
+    feed_.attach(*machine_);
     std::vector<std::string> all{config.programPath.value_or("C:\\QZ\\QZ.EXE")};
     all.insert(all.end(), args.begin(), args.end());
     machine_->runtime.args = all;
@@ -170,7 +138,7 @@ RunResult TestMachine::run(const std::function<void(Shell&)>& body) {
   } catch (const ScriptExhausted&) {
     r.scriptExhausted = true;
   } catch (const EnterMainMenu& e) {
-    r.enteredMainMenu = e.startAction;
+    r.enteredMainMenu = static_cast<std::uint8_t>(e.startAction);
   }
   return r;
 }
@@ -227,17 +195,16 @@ TestMachine& TestMachine::untimed() {
   return *this;
 }
 
-void TestMachine::deliver(const Step& step) {
-  auto& m = pc();
+void TestMachine::deliver(const Step& step, host::InputSink& sink) {
   switch (step.kind) {
     case Step::Key:
-      m.keyboard.push(static_cast<std::uint16_t>(step.value));
+      sink.keyWord(static_cast<std::uint16_t>(step.value));
       break;
     case Step::Move:
-      m.mouse.hostMove(step.x, step.y);
+      sink.mouseMove(step.x, step.y);
       break;
     case Step::Buttons:
-      m.mouse.hostButtons(static_cast<std::uint16_t>(step.value));
+      sink.mouseButtons(static_cast<std::uint16_t>(step.value));
       break;
     case Step::Action:
       if (step.action) step.action();
@@ -245,51 +212,52 @@ void TestMachine::deliver(const Step& step) {
   }
 }
 
-void TestMachine::deliverDue() {
+void TestMachine::deliverDue(host::InputSink& sink) {
   while (!script_.empty() && script_.front().at && *script_.front().at <= now_) {
     Step s = script_.front();
     script_.pop_front();
-    deliver(s);
+    deliver(s, sink);
   }
 }
 
-void TestMachine::startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) {
+void TestMachine::VirtualClock::startDate(std::uint16_t& year, std::uint8_t& month,
+                                          std::uint8_t& day) const {
   year = 2026;
   month = 12;
   day = 12;
 }
 
-void TestMachine::idle() {
-  deliverDue();
-  if (script_.empty()) throw ScriptExhausted{};
-  Step s = script_.front();
-  if (s.at) {
-    if (*s.at > now_) now_ = *s.at;
-    deliverDue();
+// Waiting for input hands over the next step (an untimed one at once, a timed one when
+// virtual time has reached it); letting time pass hands over the timed steps it reaches.
+void TestMachine::waitEvents(int timeoutMs, host::Wait why, host::InputSink& sink) {
+  deliverDue(sink);
+  if (why == host::Wait::ForInput) {
+    if (script_.empty()) throw ScriptExhausted{};
+    Step s = script_.front();
+    if (s.at) {
+      if (*s.at > now_) now_ = *s.at;
+      deliverDue(sink);
+      return;
+    }
+    script_.pop_front();
+    deliver(s, sink);
+    ++now_;
     return;
   }
-  script_.pop_front();
-  deliver(s);
-  ++now_;
-}
-
-void TestMachine::delay(std::uint32_t ms) {
-  std::uint64_t end = now_ + ms;
-  while (!script_.empty() && script_.front().at && *script_.front().at <= end) {
+  const std::uint64_t end = now_ + static_cast<std::uint64_t>(timeoutMs);
+  if (!script_.empty() && script_.front().at && *script_.front().at <= end) {
     now_ = std::max(now_, *script_.front().at);
-    deliverDue();
+    deliverDue(sink);
+    return;
   }
   now_ = end;
 }
 
-void TestMachine::poll() {
-  deliverDue();
-}
-
-platform::ChildResult TestMachine::runChild(const platform::ChildRequest& request) {
+std::optional<platform::ChildResult> TestMachine::childInstead(
+    const platform::ChildRequest& request) {
   children.push_back(request);
   if (onChild) return onChild(request);
-  return {};
+  return platform::ChildResult{};
 }
 
 // --- Reading ----------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // list of key presses and mouse actions. Untimed steps are handed over one at a time, each
 // when the program next waits for input; timed steps arrive when virtual time reaches them.
 // A run ends when the program halts or when it waits for input and the script is used up.
+// The script is a front end of the same machine feed as the terminal's, on a virtual clock:
+// its keys and mouse steps reach the machine by the feed's rules.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "core/shell.hpp"
+#include "host/front_end.hpp"
+#include "host/machine_feed.hpp"
 #include "platform/host_port.hpp"
 #include "platform/machine.hpp"
 #include "platform/machine_config.hpp"
@@ -38,11 +42,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The key word a plain character gives on a US keyboard (scan code and character).
+// The key word a typed character gives on a US keyboard (scan code and character; '\r',
+// '\n', Esc, Tab and Backspace as those keys), from the same key tables as every front end.
 KeyWord keyFor(char c);
 // Ctrl+letter (Ctrl+C = 0x2E03).
 KeyWord ctrlKey(char letter);
-// Alt+letter (Alt+Q = 0x1000).
+// Alt+key (Alt+Q = 0x1000, Alt+1 = 0x7800).
 KeyWord altKey(char letter);
 
 struct RunResult {
@@ -52,7 +57,7 @@ struct RunResult {
   std::optional<std::uint8_t> enteredMainMenu;  // a dialog handed control to the main menu
 };
 
-class TestMachine : public platform::HostPort {
+class TestMachine : public platform::HostPort, private host::FrontEnd {
  public:
   // A colour VGA machine with DOS 6.22, 640 KB, a mouse, drive C (folder "C") and a floppy
   // drive A without diskette; the shell's program file is C:\QZ\QZ.EXE.
@@ -113,16 +118,21 @@ class TestMachine : public platform::HostPort {
   // Called for every child run; may change files and the screen. Default: exit code 0.
   std::function<platform::ChildResult(const platform::ChildRequest&)> onChild;
 
-  // --- Host port -----------------------------------------------------------------------------
+  // --- Host port: the machine feed over the script ------------------------------------------
   std::uint64_t elapsedMs() override { return now_; }
   std::uint32_t startTimeOfDayMs() override { return startTimeOfDayMs_; }
-  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override;
-  void idle() override;
-  void delay(std::uint32_t ms) override;
-  void poll() override;
-  platform::ChildResult runChild(const platform::ChildRequest& request) override;
-  void writeStdout(const std::string& text) override { stdoutText += text; }
+  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override {
+    clock_.startDate(year, month, day);
+  }
+  void idle() override { feed_.idle(); }
+  void delay(std::uint32_t ms) override { feed_.delay(ms); }
+  void poll() override { feed_.poll(); }
+  platform::ChildResult runChild(const platform::ChildRequest& request) override {
+    return feed_.runChild(request);
+  }
+  void writeStdout(const std::string& text) override { feed_.writeStdout(text); }
   std::string stdoutText;  // what the program wrote to DOS standard output
+  int beeps = 0;           // beeps of the machine (a key the full keyboard buffer refused)
 
   std::uint32_t startTimeOfDayMs_ = 10 * 3600 * 1000;  // 10:00:00
   // Idle calls allowed in a row with nothing to hand over before the run is ended.
@@ -136,11 +146,35 @@ class TestMachine : public platform::HostPort {
     std::optional<std::uint64_t> at;
     std::function<void()> action;
   };
-  void deliver(const Step& step);
-  void deliverDue();
+  class VirtualClock final : public host::MachineClock {
+   public:
+    explicit VirtualClock(const TestMachine& tm) : tm_(tm) {}
+    std::uint64_t elapsedMs() const override { return tm_.now_; }
+    std::uint32_t startTimeOfDayMs() const override { return tm_.startTimeOfDayMs_; }
+    void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) const override;
+
+   private:
+    const TestMachine& tm_;
+  };
+
+  // FrontEnd: the script supplies the input; nothing is shown or sounded (tests read video
+  // memory and the speaker's record).
+  bool present(const platform::VideoMemory&) override { return false; }
+  int frameIntervalMs() const override { return 0; }
+  void sound(const platform::ToneEvent&) override {}
+  void beep() override { ++beeps; }
+  void pollEvents(host::InputSink& sink) override { deliverDue(sink); }
+  void waitEvents(int timeoutMs, host::Wait why, host::InputSink& sink) override;
+  std::optional<platform::ChildResult> childInstead(const platform::ChildRequest& request) override;
+  void standardOutput(const std::string& text) override { stdoutText += text; }
+
+  void deliver(const Step& step, host::InputSink& sink);
+  void deliverDue(host::InputSink& sink);
   void push(Step step);
 
   TempDir dir_;
+  VirtualClock clock_{*this};
+  host::MachineFeed feed_{*this, clock_};
   std::array<std::uint16_t, 15> reference_{};
   std::unique_ptr<platform::Machine> machine_;
   std::unique_ptr<Shell> shell_;

@@ -1,6 +1,6 @@
 // Kept apart so that tests which never start the whole shell do not link all of it.
 
-#include "core/startup.hpp"
+#include "startup/startup.hpp"
 #include "support/test_machine.hpp"
 
 namespace qz::test {

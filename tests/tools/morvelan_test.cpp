@@ -492,8 +492,10 @@ TEST(MorvelanMachine, MenuBacksUpComparesAndRestoresTheImage) {
   EXPECT_EQ(readHost(image), clean);
   EXPECT_EQ(tm.readFile("C:\\QZ\\MORVELAN.SAV").size(), kRescueBytes);
   const std::string& out = tm.stdoutText;
-  EXPECT_NE(out.find("Disk: hard disk 80h, 2 cylinders, 16 heads, 63 sectors a track"),
-            std::string::npos);
+  // The line is wrapped to the report width on the screen.
+  EXPECT_NE(out.find("Disk: hard disk 80h, 2 cylinders, 16 heads,\r\n  63 sectors a track"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("to C:\\QZ\\MORVELAN.SAV."), std::string::npos);
   EXPECT_NE(out.find("Master boot record: 5 bytes differ, at:"), std::string::npos) << out;
   EXPECT_NE(out.find("Nothing was written."), std::string::npos);

@@ -27,20 +27,19 @@ class Qzb : public ToolFixture {
 };
 
 TEST_F(Qzb, SecureThenValidateFindsEverythingUnchanged) {
-  ASSERT_EQ(qzb(" C:\\/S"), qzb::kExitClean) << tm.stdoutText;
+  ASSERT_EQ(qzb(" C:\\/S"), kExitClean) << tm.stdoutText;
   EXPECT_TRUE(has("C:\\DOS\\QZB.KWD"));
   EXPECT_TRUE(has("C:\\DOS\\SUB\\QZB.KWD"));
   EXPECT_TRUE(has("C:\\QZ\\QZB.KWD"));
   EXPECT_FALSE(has("C:\\QZB.KWD"));  // the root holds no programs
-  EXPECT_NE(
-      report().find("Summary: directories: 4, programs secured: 4, signature files written: 3"),
-      std::string::npos)
+  EXPECT_TRUE(
+      holds(report(), "Summary: directories: 4, programs secured: 4, signature files written: 3"))
       << report();
 
-  ASSERT_EQ(qzb(" C:\\"), qzb::kExitClean) << tm.stdoutText;
-  EXPECT_NE(report().find("Summary: directories: 4, programs: 4, unchanged: 4, changed: 0, new: 0, "
-                          "missing: 0, unreadable: 0"),
-            std::string::npos)
+  ASSERT_EQ(qzb(" C:\\"), kExitClean) << tm.stdoutText;
+  EXPECT_TRUE(holds(report(),
+                    "Summary: directories: 4, programs: 4, unchanged: 4, changed: 0, new: 0, "
+                    "missing: 0, unreadable: 0"))
       << report();
   // The signatures file holds every program of its directory, recovery data included.
   std::vector<ProgramRecord> records;
@@ -58,7 +57,7 @@ TEST_F(Qzb, SecureThenValidateFindsEverythingUnchanged) {
 }
 
 TEST_F(Qzb, ReportStartsWithDateTimeProgramModeAndPathAndGoesToTheDriveRoot) {
-  ASSERT_EQ(qzb(" - C:\\DOS/S"), qzb::kExitClean);
+  ASSERT_EQ(qzb(" - C:\\DOS/S"), kExitClean);
   const std::string r = report();
   EXPECT_EQ(r.rfind("QZB integrity checker report\r\nDate: 2026-12-12  Time: 10:00:00\r\n"
                     "Program: C:\\QZ\\QZB.EXE  Mode: Secure  Path: C:\\DOS\\\r\n",
@@ -82,44 +81,44 @@ TEST_F(Qzb, EachKindOfChangeIsNamed) {
   };
   const std::vector<Case> cases = {
       {"grown", "C:\\DOS\\HELLO.COM", [](Qzb& t) { t.put("C:\\DOS\\HELLO.COM", t.com + "xyz"); },
-       "changed: size grown by 3 bytes", qzb::kExitFound},
+       "changed: size grown by 3 bytes", kExitFound},
       {"shrunk", "C:\\DOS\\HELLO.COM",
        [](Qzb& t) { t.put("C:\\DOS\\HELLO.COM", t.com.substr(0, 690)); },
-       "changed: size shrunk by 10 bytes", qzb::kExitFound},
+       "changed: size shrunk by 10 bytes", kExitFound},
       {"header", "C:\\DOS\\SUMS.EXE",
        [](Qzb& t) {
          std::string m = t.mz;
          m[20] = '\x55';  // initial IP
          t.put("C:\\DOS\\SUMS.EXE", m);
        },
-       "changed: header changed", qzb::kExitFound},
+       "changed: header changed", kExitFound},
       {"content", "C:\\DOS\\SUMS.EXE",
        [](Qzb& t) {
          std::string m = t.mz;
          m[900] ^= 1;
          t.put("C:\\DOS\\SUMS.EXE", m);
        },
-       "changed: content changed", qzb::kExitFound},
+       "changed: content changed", kExitFound},
       {"grown and header", "C:\\DOS\\HELLO.COM",
        [](Qzb& t) { t.put("C:\\DOS\\HELLO.COM", qzscan::infectAppendedSample(t.com)); },
-       "changed: size grown by 48 bytes, header changed", qzb::kExitFound},
+       "changed: size grown by 48 bytes, header changed", kExitFound},
       {"date only", "C:\\DOS\\HELLO.COM",
        [](Qzb& t) { t.put("C:\\DOS\\HELLO.COM", t.com, 1700000000); },
-       "unchanged (only date and time changed)", qzb::kExitClean},
+       "unchanged (only date and time changed)", kExitClean},
       {"stamp too", "C:\\DOS\\HELLO.COM",
        [](Qzb& t) { t.put("C:\\DOS\\HELLO.COM", t.com + "!", 1700000000); },
-       "changed: size grown by 1 bytes, date and time changed", qzb::kExitFound},
+       "changed: size grown by 1 bytes, date and time changed", kExitFound},
       {"new", "C:\\DOS\\NEW.BAT", [](Qzb& t) { t.put("C:\\DOS\\NEW.BAT", "@echo off\r\n"); }, "new",
-       qzb::kExitClean},
+       kExitClean},
       {"missing", "C:\\DOS\\HELLO.COM",
        [](Qzb& t) { std::filesystem::remove(t.tm.hostPath("C:\\DOS\\HELLO.COM")); }, "missing",
-       qzb::kExitFound},
+       kExitFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();  // the programs as they were, with their old time stamps
     std::filesystem::remove(tm.hostPath("C:\\DOS\\NEW.BAT"));
-    ASSERT_EQ(qzb(" C:\\/S"), qzb::kExitClean);
+    ASSERT_EQ(qzb(" C:\\/S"), kExitClean);
     c.change(*this);
     EXPECT_EQ(qzb(" C:\\"), c.status) << tm.stdoutText;
     EXPECT_NE(report().find(std::string(c.path) + "  " + c.expected + "\r\n"), std::string::npos)
@@ -141,16 +140,16 @@ TEST_F(Qzb, DamagedSignaturesFileIsReportedNeverTrusted) {
   };
   for (const auto& [what, change] : damage) {
     SCOPED_TRACE(what);
-    ASSERT_EQ(qzb(" C:\\/S"), qzb::kExitClean);
+    ASSERT_EQ(qzb(" C:\\/S"), kExitClean);
     put("C:\\DOS\\HELLO.COM", com + "virus");  // a real change that must not go unseen
     put("C:\\DOS\\QZB.KWD", change(file("C:\\DOS\\QZB.KWD")));
-    EXPECT_EQ(qzb(" C:\\"), qzb::kExitFound);
+    EXPECT_EQ(qzb(" C:\\"), kExitFound);
     EXPECT_NE(report().find("C:\\DOS\\QZB.KWD  signatures file damaged or edited: not trusted"),
               std::string::npos)
         << report();
     EXPECT_EQ(report().find("HELLO.COM  "), std::string::npos);
     // Restore does not act on untrusted data either.
-    EXPECT_EQ(qzb(" C:\\/R"), qzb::kExitFound);
+    EXPECT_EQ(qzb(" C:\\/R"), kExitFound);
     EXPECT_EQ(file("C:\\DOS\\HELLO.COM"), com + "virus");
     put("C:\\DOS\\HELLO.COM", com);
   }
@@ -158,7 +157,7 @@ TEST_F(Qzb, DamagedSignaturesFileIsReportedNeverTrusted) {
 
 TEST_F(Qzb, SkipEntriesAndSignatureNameComeFromQzbIni) {
   put("C:\\QZ\\QZB.INI", "SIG=CHECKS.DAT\r\nSKIP=HELLO.COM\r\nskip = sub\r\n");
-  ASSERT_EQ(qzb(" C:\\/S"), qzb::kExitClean);
+  ASSERT_EQ(qzb(" C:\\/S"), kExitClean);
   EXPECT_TRUE(has("C:\\DOS\\CHECKS.DAT"));
   EXPECT_FALSE(has("C:\\DOS\\QZB.KWD"));
   EXPECT_FALSE(has("C:\\DOS\\SUB\\CHECKS.DAT"));
@@ -169,7 +168,7 @@ TEST_F(Qzb, SkipEntriesAndSignatureNameComeFromQzbIni) {
   // Changes to skipped entries go unreported.
   put("C:\\DOS\\HELLO.COM", com + "changed");
   put("C:\\DOS\\SUB\\DRIVER.SYS", "changed");
-  EXPECT_EQ(qzb(" C:\\"), qzb::kExitClean) << report();
+  EXPECT_EQ(qzb(" C:\\"), kExitClean) << report();
   EXPECT_NE(report().find("skipped: 2"), std::string::npos) << report();
 }
 
@@ -210,41 +209,41 @@ TEST_F(Qzb, RestoreGivesBackTheSecuredBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string original = file(c.path);
-    ASSERT_EQ(qzb(" C:\\/S"), qzb::kExitClean);
+    ASSERT_EQ(qzb(" C:\\/S"), kExitClean);
     put(c.path, c.infect(original), 1700000000);
-    EXPECT_EQ(qzb(" C:\\/R"), qzb::kExitFound) << tm.stdoutText;
+    EXPECT_EQ(qzb(" C:\\/R"), kExitFound) << tm.stdoutText;
     EXPECT_NE(report().find(std::string(c.path) + "  " + c.line), std::string::npos) << report();
     EXPECT_EQ(file(c.path), original);
     // Validation agrees afterwards, date and time included.
-    EXPECT_EQ(qzb(" C:\\"), qzb::kExitClean) << report();
+    EXPECT_EQ(qzb(" C:\\"), kExitClean) << report();
     EXPECT_EQ(report().find("date and time"), std::string::npos) << report();
   }
 }
 
 TEST_F(Qzb, RepairIsRefusedWhenTheResultWouldNotHaveTheStoredDigest) {
-  ASSERT_EQ(qzb(" C:\\/S"), qzb::kExitClean);
+  ASSERT_EQ(qzb(" C:\\/S"), kExitClean);
   std::string infected = qzscan::infectAppendedSample(com);
   infected[200] ^= 0x20;  // the virus also changed a byte inside the program
   put("C:\\DOS\\HELLO.COM", infected);
-  EXPECT_EQ(qzb(" C:\\/R"), qzb::kExitFound);
+  EXPECT_EQ(qzb(" C:\\/R"), kExitFound);
   EXPECT_NE(report().find("C:\\DOS\\HELLO.COM  not restorable: no repair gives the stored digest"),
             std::string::npos)
       << report();
   EXPECT_EQ(file("C:\\DOS\\HELLO.COM"), infected);
   // A shrunken program cannot be restored either.
   put("C:\\DOS\\HELLO.COM", com.substr(0, 100));
-  EXPECT_EQ(qzb(" C:\\/R"), qzb::kExitFound);
+  EXPECT_EQ(qzb(" C:\\/R"), kExitFound);
   EXPECT_NE(report().find("not restorable: smaller than when secured"), std::string::npos);
 }
 
 TEST_F(Qzb, DeleteRemovesOnlyChangedProgramsThatCannotBeRestored) {
-  ASSERT_EQ(qzb(" C:\\/S"), qzb::kExitClean);
+  ASSERT_EQ(qzb(" C:\\/S"), kExitClean);
   put("C:\\DOS\\HELLO.COM", qzscan::infectAppendedSample(com));  // restorable
   std::string broken = mz;
   broken[1000] ^= 1;
   put("C:\\DOS\\SUMS.EXE", broken);  // not restorable
   tm.pc().dos.setAttr("C:\\DOS\\SUMS.EXE", platform::dos_attr::kReadOnly);
-  EXPECT_EQ(qzb(" C:\\/D"), qzb::kExitFound);
+  EXPECT_EQ(qzb(" C:\\/D"), kExitFound);
   EXPECT_TRUE(has("C:\\DOS\\HELLO.COM"));
   EXPECT_FALSE(has("C:\\DOS\\SUMS.EXE"));
   EXPECT_TRUE(has("C:\\DOS\\SUB\\DRIVER.SYS"));
@@ -255,9 +254,9 @@ TEST_F(Qzb, DeleteRemovesOnlyChangedProgramsThatCannotBeRestored) {
 }
 
 TEST_F(Qzb, RemoveDeletesTheSignatureFilesOfTheTree) {
-  ASSERT_EQ(qzb(" C:\\/S"), qzb::kExitClean);
+  ASSERT_EQ(qzb(" C:\\/S"), kExitClean);
   tm.pc().dos.setAttr("C:\\DOS\\SUB\\QZB.KWD", platform::dos_attr::kReadOnly);
-  EXPECT_EQ(qzb(" - C:\\DOS/V"), qzb::kExitClean);
+  EXPECT_EQ(qzb(" - C:\\DOS/V"), kExitClean);
   EXPECT_FALSE(has("C:\\DOS\\QZB.KWD"));
   EXPECT_FALSE(has("C:\\DOS\\SUB\\QZB.KWD"));
   EXPECT_TRUE(has("C:\\QZ\\QZB.KWD"));
@@ -267,19 +266,19 @@ TEST_F(Qzb, RemoveDeletesTheSignatureFilesOfTheTree) {
 }
 
 TEST_F(Qzb, ValidateKeepsAHistoryAndDailyRunsOncePerDay) {
-  ASSERT_EQ(qzb(" C:\\/S"), qzb::kExitClean);
+  ASSERT_EQ(qzb(" C:\\/S"), kExitClean);
   EXPECT_EQ(history(), "");  // only validation writes history
-  ASSERT_EQ(qzb(" C:\\ DAILY"), qzb::kExitClean);
+  ASSERT_EQ(qzb(" C:\\ DAILY"), kExitClean);
   EXPECT_EQ(history().rfind("2026-12-12 10:00:00 Validate C:\\: directories: 4, programs: 4", 0),
             0u)
       << history();
   const std::string first = history();
   put("C:\\DOS\\HELLO.COM", com + "late change");
-  EXPECT_EQ(qzb(" C:\\ DAILY"), qzb::kExitClean);  // not due again today
+  EXPECT_EQ(qzb(" C:\\ DAILY"), kExitClean);  // not due again today
   EXPECT_EQ(history(), first);
   EXPECT_NE(tm.stdoutText.find("already validated today"), std::string::npos);
   tm.pc().delay(24u * 3600 * 1000);  // the next day
-  EXPECT_EQ(qzb(" C:\\ DAILY"), qzb::kExitFound);
+  EXPECT_EQ(qzb(" C:\\ DAILY"), kExitFound);
   EXPECT_NE(history().find("2026-12-13 10:00:00 Validate C:\\"), std::string::npos) << history();
 }
 
@@ -307,9 +306,9 @@ TEST(QzbFrequency, DueFromTheDateOfTheLastRun) {
 }
 
 TEST_F(Qzb, WrongArgumentTextsGetTheUsageLineAndStatus2) {
-  for (const char* tail :
-       {"", " -", " C:\\/X", " C:\\/S DAILY", " C:\\ HOURLY", " C:\\/S/R", " C:\\ DAILY WEEKLY"}) {
-    EXPECT_EQ(qzb(tail), qzb::kExitUsage) << tail;
+  for (const char* tail : {"", " -", " C:\\/X", " C:\\/S DAILY", " C:\\ HOURLY", " C:\\/S/R",
+                           " C:\\ DAILY WEEKLY", " C:\\ /S /R", " --help", " -x C:\\"}) {
+    EXPECT_EQ(qzb(tail), kExitUsage) << tail;
     EXPECT_EQ(tm.stdoutText, std::string(qzb::kUsage) + "\r\n") << tail;
   }
   EXPECT_FALSE(has("C:\\QZB.RPT"));
@@ -323,7 +322,7 @@ TEST_F(Qzb, MissingPathIsReportedWithStatus3) {
 TEST_F(Qzb, ReportsOfARemoteDriveGoToTheHomeDirectory) {
   tm.addDrive('N').remote = true;
   put("N:\\APP\\TOOL.EXE", mz);
-  ASSERT_EQ(qzb(" N:\\/S"), qzb::kExitClean);
+  ASSERT_EQ(qzb(" N:\\/S"), kExitClean);
   EXPECT_TRUE(has("C:\\QZ\\QZB.RPT"));
   EXPECT_FALSE(has("N:\\QZB.RPT"));
   EXPECT_TRUE(has("N:\\APP\\QZB.KWD"));

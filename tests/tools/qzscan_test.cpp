@@ -30,18 +30,16 @@ class Qzscan : public ToolFixture {
     const std::string timerNow = file("C:\\SAMPLES\\TIMER.EXE");
     put("C:\\SAMPLES\\GREET.COM", greet);
     put("C:\\SAMPLES\\TIMER.EXE", timer);
-    ASSERT_EQ(qzb(" - C:\\SAMPLES/S"), qzb::kExitClean);
+    ASSERT_EQ(qzb(" - C:\\SAMPLES/S"), kExitClean);
     put("C:\\SAMPLES\\GREET.COM", greetNow, 1700000000);
     put("C:\\SAMPLES\\TIMER.EXE", timerNow, 1700000000);
   }
   std::string report() { return file("C:\\QZSCAN.RPT"); }
-  bool reported(const std::string& line) {
-    return report().find(line + "\r\n") != std::string::npos;
-  }
+  bool reported(const std::string& line) { return holds(report(), line); }
 };
 
 TEST_F(Qzscan, ScanReportsEveryInfectedFileAndChangesNothing) {
-  EXPECT_EQ(qzscan(" C:\\"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" C:\\"), kExitFound);
   EXPECT_TRUE(reported("C:\\SAMPLES\\GREET.COM  infected: QZ-Test.Append")) << report();
   EXPECT_TRUE(reported("C:\\SAMPLES\\TIMER.EXE  infected: QZ-Test.Prepend"));
   EXPECT_TRUE(reported("C:\\EICAR\\EICAR.COM  infected: EICAR-Test-File"));
@@ -61,13 +59,13 @@ TEST_F(Qzscan, ScanReportsEveryInfectedFileAndChangesNothing) {
 }
 
 TEST_F(Qzscan, CleanTreeGivesStatus0) {
-  EXPECT_EQ(qzscan(" - C:\\QZ"), qzscan::kExitClean);
+  EXPECT_EQ(qzscan(" - C:\\QZ"), kExitClean);
   EXPECT_TRUE(reported("Summary: directories: 1, files: 1, infected: 0, unreadable: 0"))
       << report();
 }
 
 TEST_F(Qzscan, RemoveFollowsTheRecipesAndLeavesWhatHasNone) {
-  EXPECT_EQ(qzscan(" C:\\/R"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" C:\\/R"), kExitFound);
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greet);
   EXPECT_EQ(file("C:\\SAMPLES\\TIMER.EXE"), timer);
   EXPECT_EQ(file("C:\\EICAR\\EICAR.COM"), eicar);
@@ -75,13 +73,13 @@ TEST_F(Qzscan, RemoveFollowsTheRecipesAndLeavesWhatHasNone) {
   EXPECT_TRUE(
       reported("C:\\EICAR\\EICAR.COM  infected: EICAR-Test-File - not removed: no removal "
                "recipe for EICAR-Test-File (use Delete, or Method 1 after QZB /S)"));
-  EXPECT_NE(report().find("disinfected: 2, not cleaned: 1"), std::string::npos);
-  EXPECT_EQ(qzscan(" - C:\\SAMPLES"), qzscan::kExitClean);
+  EXPECT_TRUE(reported("disinfected: 2, not cleaned: 1"));
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES"), kExitClean);
 }
 
 TEST_F(Qzscan, RemoveSaysWhetherTheResultIsTheSecuredProgram) {
   secureCleanSamples();
-  EXPECT_EQ(qzscan(" - C:\\SAMPLES/R"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/R"), kExitFound);
   EXPECT_TRUE(
       reported("C:\\SAMPLES\\GREET.COM  infected: QZ-Test.Append - removed (identical to "
                "the secured program)"))
@@ -90,7 +88,7 @@ TEST_F(Qzscan, RemoveSaysWhetherTheResultIsTheSecuredProgram) {
 
 TEST_F(Qzscan, DeleteDeletesInfectedFilesOnly) {
   tm.pc().dos.setAttr("C:\\EICAR\\EICAR.COM", platform::dos_attr::kReadOnly);
-  EXPECT_EQ(qzscan(" C:\\/D"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" C:\\/D"), kExitFound);
   EXPECT_FALSE(has("C:\\SAMPLES\\GREET.COM"));
   EXPECT_FALSE(has("C:\\SAMPLES\\TIMER.EXE"));
   EXPECT_FALSE(has("C:\\EICAR\\EICAR.COM"));
@@ -99,7 +97,7 @@ TEST_F(Qzscan, DeleteDeletesInfectedFilesOnly) {
 }
 
 TEST_F(Qzscan, Method1RepairsFromTheIntegrityCheckersData) {
-  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M1"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M1"), kExitFound);
   EXPECT_TRUE(
       reported("C:\\SAMPLES\\GREET.COM  infected: QZ-Test.Append - not repaired: no "
                "integrity data (secure the directory with QZB first)"))
@@ -107,7 +105,7 @@ TEST_F(Qzscan, Method1RepairsFromTheIntegrityCheckersData) {
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), qzscan::infectAppendedSample(greet));
 
   secureCleanSamples();
-  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M1"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M1"), kExitFound);
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greet);
   EXPECT_EQ(file("C:\\SAMPLES\\TIMER.EXE"), timer);
   EXPECT_TRUE(
@@ -115,7 +113,7 @@ TEST_F(Qzscan, Method1RepairsFromTheIntegrityCheckersData) {
                "code removed (512 bytes)"))
       << report();
   EXPECT_FALSE(has("C:\\QZSAVE"));  // Method 1 keeps no copies
-  EXPECT_EQ(qzb(" - C:\\SAMPLES"), qzb::kExitClean) << file("C:\\QZB.RPT");
+  EXPECT_EQ(qzb(" - C:\\SAMPLES"), kExitClean) << file("C:\\QZB.RPT");
 }
 
 TEST_F(Qzscan, Method2KeepsCopiesAndMethod3PutsThemBack) {
@@ -129,7 +127,7 @@ TEST_F(Qzscan, Method2KeepsCopiesAndMethod3PutsThemBack) {
     return std::make_pair<std::uint16_t, std::uint16_t>(0, 0);
   };
   const auto infectedStamp = stampOf("GREET.COM");
-  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M2"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M2"), kExitFound);
   EXPECT_NE(stampOf("GREET.COM"), infectedStamp);  // the secured program's own stamp
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greet);
   EXPECT_EQ(file("C:\\SAMPLES\\TIMER.EXE"), timer);
@@ -137,12 +135,12 @@ TEST_F(Qzscan, Method2KeepsCopiesAndMethod3PutsThemBack) {
       reported("C:\\SAMPLES\\GREET.COM  infected: QZ-Test.Append - repaired: appended code "
                "removed (48 bytes), copy kept as C:\\QZSAVE\\00000001.SAV"))
       << report();
-  EXPECT_NE(report().find("repaired: 2, copies kept: 2"), std::string::npos);
+  EXPECT_TRUE(reported("repaired: 2, copies kept: 2"));
   // A later scan of the whole drive does not count the kept copies.
-  EXPECT_EQ(qzscan(" C:\\"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" C:\\"), kExitFound);
   EXPECT_NE(report().find("infected: 1,"), std::string::npos) << report();
 
-  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M3"), qzscan::kExitClean);
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES/M3"), kExitClean);
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greetInfected);
   EXPECT_EQ(file("C:\\SAMPLES\\TIMER.EXE"), timerInfected);
   EXPECT_TRUE(reported("C:\\SAMPLES\\TIMER.EXE  put back as it was before Method 2")) << report();
@@ -155,21 +153,21 @@ TEST_F(Qzscan, Method3PutsBackOnlyCopiesBelowTheChosenDirectory) {
   put("C:\\OTHER\\GREET.COM", qzscan::infectAppendedSample(greet));
   secureCleanSamples();
   put("C:\\OTHER\\GREET.COM", greet);
-  ASSERT_EQ(qzb(" - C:\\OTHER/S"), qzb::kExitClean);
+  ASSERT_EQ(qzb(" - C:\\OTHER/S"), kExitClean);
   put("C:\\OTHER\\GREET.COM", qzscan::infectAppendedSample(greet));
-  EXPECT_EQ(qzscan(" C:\\/M2"), qzscan::kExitFound);
-  EXPECT_EQ(qzscan(" - C:\\OTHER/M3"), qzscan::kExitClean);
+  EXPECT_EQ(qzscan(" C:\\/M2"), kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\OTHER/M3"), kExitClean);
   EXPECT_EQ(file("C:\\OTHER\\GREET.COM"), qzscan::infectAppendedSample(greet));
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), greet);
   EXPECT_TRUE(has("C:\\QZSAVE\\QZSAVE.LST"));
-  EXPECT_EQ(qzscan(" C:\\/M3"), qzscan::kExitClean);
+  EXPECT_EQ(qzscan(" C:\\/M3"), kExitClean);
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), qzscan::infectAppendedSample(greet));
   EXPECT_FALSE(has("C:\\QZSAVE"));
 }
 
 TEST_F(Qzscan, VirCodeInTheRootIsExaminedToo) {
   put("C:\\VIR-CODE", std::string(28, 'h') + "xx" + eicar);
-  EXPECT_EQ(qzscan(" - C:\\SAMPLES"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\SAMPLES"), kExitFound);
   EXPECT_TRUE(reported("C:\\VIR-CODE  infected: EICAR-Test-File")) << report();
   put("C:\\VIR-CODE", "unknown foreign code");
   qzscan(" - C:\\SAMPLES");
@@ -184,7 +182,7 @@ TEST_F(Qzscan, DefinitionsFileBesideTheProgramAddsSignatures) {
       "; local signatures\r\nLocal.Marker | any | \"MARK\" {0-8} \"ED-BY-TEST\"\r\n"
       "Broken | any | 12\r\n");
   put("C:\\DATA\\NOTE.TXT", "this file is MARK...ED-BY-TEST here");
-  EXPECT_EQ(qzscan(" - C:\\DATA"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\DATA"), kExitFound);
   EXPECT_TRUE(reported("C:\\DATA\\NOTE.TXT  infected: Local.Marker")) << report();
   EXPECT_TRUE(
       reported("C:\\QZ\\QZSCAN.DEF line 3: the pattern needs a run of at least 4 exact "
@@ -194,15 +192,16 @@ TEST_F(Qzscan, DefinitionsFileBesideTheProgramAddsSignatures) {
 
 TEST_F(Qzscan, ArgumentTextsAndReportPlace) {
   tm.addDrive('S').subst = true;
-  for (const char* tail : {"", " C:\\/M4", " C:\\/S", " C:\\ DAILY", " -"}) {
-    EXPECT_EQ(qzscan(tail), qzscan::kExitUsage) << tail;
+  for (const char* tail :
+       {"", " C:\\/M4", " C:\\/S", " C:\\ DAILY", " -", " C:\\ /R /D", " --version"}) {
+    EXPECT_EQ(qzscan(tail), kExitUsage) << tail;
     EXPECT_EQ(tm.stdoutText, std::string(qzscan::kUsage) + "\r\n");
   }
   EXPECT_EQ(qzscan(" - C:\\MISSING"), qzscan::kExitNoWork);
   EXPECT_TRUE(reported("Path not found: C:\\MISSING"));
 
   put("S:\\EICAR.TXT", eicar);
-  EXPECT_EQ(qzscan(" S:\\"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" S:\\"), kExitFound);
   EXPECT_NE(file("C:\\QZ\\QZSCAN.RPT").find("S:\\EICAR.TXT  infected: EICAR-Test-File"),
             std::string::npos);
   EXPECT_FALSE(has("S:\\QZSCAN.RPT"));
@@ -214,7 +213,7 @@ TEST_F(Qzscan, InfectedBootRecordIsReported) {
   const auto image = tm.root() / "hd0.img";
   std::ofstream(image, std::ios::binary).write(mbr.data(), 512);
   tm.config.hd0 = image;
-  EXPECT_EQ(qzscan(" - C:\\QZ"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\QZ"), kExitFound);
   EXPECT_TRUE(reported("Master boot record of hard disk 1  infected: EICAR-Test-File")) << report();
 }
 

@@ -341,7 +341,8 @@ TEST(QzxSession, CommandLineGivesOneComparisonAndItsStatus) {
   EXPECT_EQ(runQzx(tm.pc(), "C:\\A C:\\B", ""), kExitDone);
   EXPECT_EQ(runQzx(tm.pc(), "C:\\A C:\\C", ""), kExitDiffer);
   EXPECT_EQ(runQzx(tm.pc(), "C:\\A C:\\NONE", ""), kExitNotCompared);
-  EXPECT_EQ(runQzx(tm.pc(), "C:\\A", ""), kExitNotCompared);
+  EXPECT_EQ(runQzx(tm.pc(), "C:\\A", ""), kExitUsage);
+  EXPECT_EQ(runQzx(tm.pc(), "--all C:\\A", ""), kExitUsage);
 }
 
 }  // namespace

@@ -36,6 +36,16 @@ TEST(ToolArgs, FormsTheShellBuilds) {
       {" /S", false, false, "", "", {}},
       {" C:\\/S/R", false, false, "", "", {}},
       {" C:\\/", false, false, "", "", {}},
+      // A switch after a blank, as DOS tools take it.
+      {"C:\\SAMPLES /S", true, false, "C:\\SAMPLES", "/S", {}},
+      {" - C:\\DOS /m1", true, true, "C:\\DOS", "/M1", {}},
+      // A second switch stays a word, which the tools refuse.
+      {"C:\\ /S /R", true, false, "C:\\", "/S", {"/R"}},
+      {"C:\\/S /R", true, false, "C:\\", "/S", {"/R"}},
+      {"C:\\ /S/R", false, false, "", "", {}},
+      // Options of other programs are never taken for a path.
+      {"--all", false, false, "", "", {}},
+      {"-r C:\\", false, false, "", "", {}},
   };
   for (const Case& c : cases) {
     const auto args = parseToolArgs(c.text);
@@ -59,7 +69,7 @@ TEST(KeyDecoder, TerminalBytesBecomeBiosKeyWords) {
       {"\r", false, {0x1C0D}},
       {"\x1b", false, {0x011B}},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", false, {0x4800, 0x5000, 0x4D00, 0x4B00}},
-      {"\x1bOP\x1b[5~\x1b[6~\x1b[1;5H", false, {0x3B00, 0x4900, 0x5100, 0x4700}},
+      {"\x1bOP\x1b[5~\x1b[6~\x1b[1;5H", false, {0x3B00, 0x4900, 0x5100, 0x7700}},
       {"\x7f\t", false, {0x0E08, 0x0F09}},
       {"\x1bx", false, {0x2D00}},                           // Alt+X
       {"\xc3\xa9", false, {0x0082}},                        // é is 82h in code page 437

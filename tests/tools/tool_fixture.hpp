@@ -28,6 +28,19 @@ inline std::string comProgram(std::string_view greeting = "Hello from a clean pr
   return p;
 }
 
+// Text without blanks and line ends: a long line is found in a report or on the screen
+// however it was wrapped to the report width.
+inline std::string flat(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' && c != '\r' && c != '\n') out += c;
+  }
+  return out;
+}
+inline bool holds(std::string_view text, std::string_view part) {
+  return flat(text).find(flat(part)) != std::string::npos;
+}
+
 inline std::string mzProgram(std::size_t size = 1024, std::uint8_t seed = 3) {
   return qz::test::makeMzFixture(size, seed).bytes;
 }

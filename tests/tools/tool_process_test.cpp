@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,7 @@ TEST_F(ToolProcess, MachineFromTheOptionAndArgumentsJoinedAsTheTail) {
   // On a file the lines end in LF alone.
   EXPECT_NE(out.find("Summary: directories: 1, programs secured: 1"), std::string::npos) << out;
   EXPECT_EQ(out.find('\r'), std::string::npos);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);  // plain lines, no screen layout
   EXPECT_NE(read(dir.path() / "C" / "QZB.RPT").find("\r\nSummary:"), std::string::npos);
 }
 
@@ -75,9 +77,59 @@ TEST_F(ToolProcess, BadMachineDescriptionEndsWithStatus78) {
   EXPECT_EQ(run("", "QZSCAN.EXE", "--machine missing.toml 'C:\\'"), 78);
 }
 
-TEST_F(ToolProcess, UsageLineAndStatus2) {
-  EXPECT_EQ(run("", "QZSCAN.EXE", "--machine machine.toml 'C:\\/Z'"), 2);
-  EXPECT_EQ(out, "Usage: QZSCAN [-] path[/R|/D|/M1|/M2|/M3]   (no option: scan)\n");
+// The conventions every tool keeps at its edges: --help and --version answer on standard
+// output with status 0; a command line the tool cannot use gets one usage line on standard
+// error and status 2; none of them writes or overwrites anything.
+TEST_F(ToolProcess, HelpVersionAndUsageErrorsTouchNothing) {
+  struct Tool {
+    const char* exe;
+    const char* badArguments;  // a DOS-form argument text the tool cannot use
+  };
+  const Tool tools[] = {{"QZB.EXE", "'C:\\DOS/Z'"},
+                        {"QZSCAN.EXE", "'C:\\DOS' /S /D"},
+                        {"QZX.EXE", "'C:\\ONE'"},
+                        {"MORVELAN.EXE", "B"},
+                        {"QZHELP.EXE", "'QZB/X'"}};
+  const char* reports[] = {"QZB.RPT", "QZB.HIS", "QZSCAN.RPT", "QZX.RPT"};
+  for (const char* r : reports) std::ofstream(dir.path() / "C" / r) << "old " << r;
+  auto untouched = [&] {
+    for (const char* r : reports) {
+      if (read(dir.path() / "C" / r) != std::string("old ") + r) return false;
+    }
+    return !fs::exists(dir.path() / "C" / "QZ" / "MORVELAN.SAV") &&
+           !fs::exists(dir.path() / "C" / "DOS" / "QZB.KWD");
+  };
+  for (const Tool& t : tools) {
+    const std::string name = t.exe;
+    const std::string bare = name.substr(0, name.find('.'));
+    // No machine description is needed to ask for help.
+    EXPECT_EQ(run("", t.exe, "--help"), 0) << name << err;
+    EXPECT_EQ(out.rfind(name + " - ", 0), 0u) << out;
+    EXPECT_NE(out.find("\nUsage: " + bare), std::string::npos) << out;
+    EXPECT_NE(out.find("Exit status: 0 nothing found, 1 something found, 2 usage error, 3 error"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(err, "") << name;
+    EXPECT_EQ(run("", t.exe, "--machine machine.toml --version"), 0) << name;
+    EXPECT_EQ(out.rfind(name + " 1.0 (", 0), 0u) << out;
+
+    for (const std::string& bad : {std::string("--bogus"), std::string(t.badArguments)}) {
+      EXPECT_EQ(run("", t.exe, "--machine machine.toml " + bad), 2) << name << " " << bad;
+      EXPECT_EQ(out, "") << name << " " << bad;
+      EXPECT_EQ(err.rfind("Usage: " + bare, 0), 0u) << name << " " << bad << ": " << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    EXPECT_TRUE(untouched()) << name;
+  }
+  // The shell's argument texts are never taken for options: " -" is its subdirectory mark.
+  EXPECT_EQ(run("", "QZB.EXE", "--machine machine.toml - 'C:\\DOS/S'"), 0) << out << err;
+}
+
+TEST_F(ToolProcess, ASwitchAfterABlankIsTakenAsDosToolsTakeIt) {
+  EXPECT_EQ(run("", "QZB.EXE", "--machine machine.toml 'C:\\DOS' /S"), 0) << out << err;
+  EXPECT_TRUE(fs::exists(dir.path() / "C" / "DOS" / "QZB.KWD"));
+  EXPECT_EQ(run("", "QZB.EXE", "--machine machine.toml 'C:\\DOS' /v"), 0) << out << err;
+  EXPECT_FALSE(fs::exists(dir.path() / "C" / "DOS" / "QZB.KWD"));
 }
 
 }  // namespace

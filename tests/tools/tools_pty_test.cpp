@@ -131,5 +131,20 @@ TEST_F(ToolOnTerminal, QzhelpShowsTheTopicPagesFollowsALinkAndLeaves) {
   EXPECT_NE(s.output().rfind("\x1b[?7h\x1b[?25h"), std::string::npos);
 }
 
+TEST_F(ToolOnTerminal, QzbOnATerminalLaysOutItsScreenAndReleasesIt) {
+  writeHost(dir.path() / "C" / "DOS" / "A.COM", "\xB4\x4C\xCD\x21 a small program");
+  PtySession s(exe("QZB.EXE"), dir.path(), childEnv("QZB.EXE", " - C:\\DOS/S"));
+  ASSERT_TRUE(s.started());
+  // Cleared, the title in reverse video, the findings scrolling in rows 6 to 22.
+  ASSERT_TRUE(s.waitFor("\x1b[2J")) << s.output();
+  ASSERT_TRUE(s.waitFor("\x1b[7m QZB integrity checker - Secure - C:\\DOS\\")) << s.output();
+  ASSERT_TRUE(s.waitFor("\x1b[6;22r")) << s.output();
+  ASSERT_TRUE(s.waitFor("Report: C:\\QZB.RPT")) << s.output();
+  EXPECT_EQ(s.finish(), 0);
+  // The scrolling rows are given back before the program ends.
+  EXPECT_NE(s.output().rfind("\x1b[r"), std::string::npos);
+  EXPECT_GT(s.output().rfind("\x1b[r"), s.output().rfind("Report: C:\\QZB.RPT"));
+}
+
 }  // namespace
 }  // namespace qz::tools::test

@@ -106,7 +106,7 @@ TEST_F(InputTest, MouseTextCursorIsInVideoMemoryOnlyWhileShown) {
   writeAtDirect(sh, 30, 12, "A", 7, 1);  // mouse still hidden
 
   showMouse(sh);
-  EXPECT_TRUE(sh.st.mouseShown);
+  EXPECT_TRUE(sh.tk.mouseShown);
   EXPECT_EQ(tm.charAt(30, 12), 0x12);  // the check mark
   EXPECT_EQ(tm.attrAt(30, 12), 0x1E);  // yellow, background kept
 
@@ -114,7 +114,7 @@ TEST_F(InputTest, MouseTextCursorIsInVideoMemoryOnlyWhileShown) {
   writeAt(sh, 29, 12, "xBy", 2, 4);
   EXPECT_EQ(tm.charAt(30, 12), 0x12);
   EXPECT_EQ(tm.attrAt(30, 12), 0x4E);
-  EXPECT_TRUE(sh.st.mouseShown);
+  EXPECT_TRUE(sh.tk.mouseShown);
 
   hideMouse(sh);
   hideMouse(sh);  // a second hide needs no second show
@@ -152,11 +152,11 @@ TEST(NoMouse, MouseOperationsAreSilentAndOnlyKeysArrive) {
   TestMachine tm;
   tm.config.mouse = false;
   Shell& sh = bringUpToolkit(tm);
-  EXPECT_FALSE(sh.st.mousePresent);
+  EXPECT_FALSE(sh.tk.mousePresent);
   const auto before = screenBytes(sh);
   showMouse(sh);
   setMouseTextCursor(sh, 0xF000, 0x0E12);
-  EXPECT_FALSE(sh.st.mouseShown);
+  EXPECT_FALSE(sh.tk.mouseShown);
   EXPECT_EQ(screenBytes(sh), before);
   EXPECT_FALSE(mouseInBox(sh, 1, 1, 80, 25));
   EXPECT_EQ(mouseColumn(sh), 0);

@@ -39,7 +39,7 @@ TEST(AskYesNo, Answers) {
     auto r = tm.run([&](Shell& s) { answer = askYesNo(s, "Quit now?"); });
     EXPECT_FALSE(r.scriptExhausted);
     EXPECT_EQ(answer, c.yes);
-    EXPECT_EQ(sh.st.windowDepth, 1);  // the caller closes the window
+    EXPECT_EQ(sh.tk.windowDepth, 1);  // the caller closes the window
     EXPECT_EQ(sh.st.lastKeyChar, upperChar(static_cast<char>(sh.st.lastKey & 0xFF)));
   }
 }
@@ -62,7 +62,7 @@ TEST_F(PromptsTest, QuestionBoxLayout) {
   EXPECT_EQ(tm.attrAt(36, 20), 0x07);
   EXPECT_NE(tm.attrAt(35, 20), 0x07);
   EXPECT_NE(tm.attrAt(50, 18), 0x07);
-  EXPECT_TRUE(sh.st.mouseShown);
+  EXPECT_TRUE(sh.tk.mouseShown);
 }
 
 TEST_F(PromptsTest, MessageBoxTimesOutAfterSixteenSteps) {
@@ -85,7 +85,7 @@ TEST_F(PromptsTest, MessageBoxTimesOutAfterSixteenSteps) {
     EXPECT_EQ(k, keys::kNone);
     EXPECT_EQ(fresh.elapsedMs() - start, c.waited);
     EXPECT_EQ(screenBytes(sh), before);
-    EXPECT_EQ(sh.st.windowDepth, 0);
+    EXPECT_EQ(sh.tk.windowDepth, 0);
   }
 }
 
@@ -96,7 +96,7 @@ TEST_F(PromptsTest, KeyDuringTheTimedWaitClosesTheBoxEarly) {
   tm.run([&](Shell& s) { k = messageBox(s, "Working", 10, 5, 15, 14, 4, 0); });
   EXPECT_EQ(k, keyFor('k'));
   EXPECT_EQ(tm.elapsedMs(), 500u);
-  EXPECT_EQ(sh.st.windowDepth, 0);
+  EXPECT_EQ(sh.tk.windowDepth, 0);
 }
 
 TEST_F(PromptsTest, LongTimeoutShowsTheWaitingLabelAndWaitsWithoutLimit) {
@@ -108,7 +108,7 @@ TEST_F(PromptsTest, LongTimeoutShowsTheWaitingLabelAndWaitsWithoutLimit) {
   EXPECT_EQ(tm.textAt(11, 8, 31), text);
   EXPECT_EQ(tm.textAt(18, 9, 19), " Waiting for a key ");
   EXPECT_EQ(tm.attrAt(18, 9), 0x1F);
-  EXPECT_EQ(sh.st.windowDepth, 1);
+  EXPECT_EQ(sh.tk.windowDepth, 1);
 
   TestMachine late;
   Shell& sh2 = bringUpToolkit(late);
@@ -117,7 +117,7 @@ TEST_F(PromptsTest, LongTimeoutShowsTheWaitingLabelAndWaitsWithoutLimit) {
   late.run([&](Shell& s) { k = messageBox(s, text, 10, 8, 15, 14, 1, 60000); });
   EXPECT_EQ(k, keyFor('g'));
   EXPECT_GE(late.elapsedMs(), 600000u);
-  EXPECT_EQ(sh2.st.windowDepth, 0);
+  EXPECT_EQ(sh2.tk.windowDepth, 0);
 }
 
 TEST_F(PromptsTest, WaitingLabelOfAShortText) {

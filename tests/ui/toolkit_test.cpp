@@ -74,8 +74,8 @@ TEST(ToolkitFileMode, FromTheFileSharingCheck) {
 
 TEST_F(ToolkitTest, StartUpStateOfTheMouseLayer) {
   Shell& sh = up();
-  EXPECT_TRUE(sh.st.mousePresent);
-  EXPECT_FALSE(sh.st.mouseShown);
+  EXPECT_TRUE(sh.tk.mousePresent);
+  EXPECT_FALSE(sh.tk.mouseShown);
   EXPECT_TRUE(sh.tk.eventsEnabled);
   EXPECT_EQ(sh.st.blankLine, std::string(80, ' '));
   const auto w = sh.pc.kit.currentWindow();
@@ -128,7 +128,7 @@ TEST_F(ToolkitTest, ExitHandlersPutTheMachineBack) {
     EXPECT_EQ(tm.charAt(col, 25), 'R') << col;
     EXPECT_EQ(tm.attrAt(col, 25), 0x07) << col;
   }
-  EXPECT_FALSE(sh.st.mouseShown);
+  EXPECT_FALSE(sh.tk.mouseShown);
   EXPECT_FALSE(sh.tk.eventsEnabled);
   EXPECT_FALSE(pc.mouse.shown());
   EXPECT_EQ(pc.fileMode, sh.st.defaultFileMode);

@@ -28,7 +28,7 @@ TEST_F(WindowsTest, FrameGeometryOfAOneRowWindow) {
   paintPattern(sh);
   const auto before = screenBytes(sh);
   openWindow(sh, 13, 5, 28, 18, 52, 18);
-  EXPECT_EQ(sh.st.windowDepth, 1);
+  EXPECT_EQ(sh.tk.windowDepth, 1);
   EXPECT_TRUE(sameWindow(sh.pc.kit.currentWindow(), {28, 18, 52, 18}));
   EXPECT_EQ(tm.textAt(26, 17, 29), " ┌" + repeat("─", 25) + "┐ ");
   EXPECT_EQ(tm.textAt(26, 18, 29), " │" + std::string(25, ' ') + "│ ");
@@ -57,11 +57,11 @@ TEST_F(WindowsTest, ThreeNestedWindowsClosedInOneCall) {
   sh.pc.kit.write("second");
   openWindow(sh, 11, 3, 30, 15, 70, 15);
   sh.pc.kit.write("third");
-  EXPECT_EQ(sh.st.windowDepth, 3);
+  EXPECT_EQ(sh.tk.windowDepth, 3);
   EXPECT_EQ(tm.textAt(30, 15, 5), "third");
 
   closeWindows(sh, 3);
-  EXPECT_EQ(sh.st.windowDepth, 0);
+  EXPECT_EQ(sh.tk.windowDepth, 0);
   EXPECT_EQ(screenBytes(sh), before);
   EXPECT_TRUE(sameWindow(sh.pc.kit.currentWindow(), {5, 4, 60, 20}));
   EXPECT_EQ(sh.pc.kit.whereX(), 7);
@@ -92,17 +92,17 @@ TEST_F(WindowsTest, SixthWindowIsNotOpenedAndItsCloseClosesTheFifth) {
     if (i == 5) beforeFifth = screenBytes(sh);
     openWindow(sh, 15, i, 5 + 2 * i, 2 + 3 * i, 30 + 2 * i, 3 + 3 * i);
   }
-  EXPECT_EQ(sh.st.windowDepth, 5);
+  EXPECT_EQ(sh.tk.windowDepth, 5);
   const auto withFive = screenBytes(sh);
   const auto winFive = sh.pc.kit.currentWindow();
 
   openWindow(sh, 15, 6, 50, 20, 70, 22);
-  EXPECT_EQ(sh.st.windowDepth, 5);
+  EXPECT_EQ(sh.tk.windowDepth, 5);
   EXPECT_EQ(screenBytes(sh), withFive);
   EXPECT_TRUE(sameWindow(sh.pc.kit.currentWindow(), winFive));
 
   closeWindows(sh, 1);  // the caller's close of the sixth
-  EXPECT_EQ(sh.st.windowDepth, 4);
+  EXPECT_EQ(sh.tk.windowDepth, 4);
   EXPECT_EQ(screenBytes(sh), beforeFifth);
 }
 
@@ -113,7 +113,7 @@ TEST_F(WindowsTest, SurplusClosesOnlySound) {
   sh.st.soundOn = true;
   closeWindows(sh, 1);
   EXPECT_EQ(screenBytes(sh), before);
-  EXPECT_EQ(sh.st.windowDepth, 0);
+  EXPECT_EQ(sh.tk.windowDepth, 0);
   EXPECT_EQ(tm.toneCount(2000), 1);  // one falling chirp
   EXPECT_EQ(tm.toneCount(400), 1);
 

@@ -6,7 +6,9 @@
 #include <toml++/toml.h>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 
@@ -21,6 +23,41 @@ std::string MachineConfig::env(const std::string& name) const {
 }
 
 namespace {
+
+constexpr const char* kSizeForm = "must be a number of bytes, optionally followed by K, M or G";
+constexpr const char* kSizeTooLarge = "is too large";
+
+// What sizeFromText gives for a size of the right form whose count times its unit would not
+// fit a signed 64-bit number (twelve digits and a G would otherwise wrap round to a small size).
+constexpr std::uint64_t kSizeBeyondRange = UINT64_MAX;
+
+// "123", "640K", "20M", "1G" (at most 12 digits); nothing when it is not such a size.
+std::optional<std::uint64_t> sizeFromText(std::string s) {
+  std::uint64_t mult = 1;
+  if (!s.empty()) {
+    switch (std::toupper(static_cast<unsigned char>(s.back()))) {
+      case 'K':
+        mult = 1024ULL;
+        break;
+      case 'M':
+        mult = 1024ULL * 1024;
+        break;
+      case 'G':
+        mult = 1024ULL * 1024 * 1024;
+        break;
+      default:
+        break;
+    }
+    if (mult != 1) s.pop_back();
+  }
+  if (s.empty() || s.size() > 12 || !std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      }))
+    return std::nullopt;
+  const std::uint64_t count = std::stoull(s);
+  if (count > INT64_MAX / mult) return kSizeBeyondRange;
+  return count * mult;
+}
 
 class Reader {
  public:
@@ -66,32 +103,10 @@ class Reader {
   }
   std::uint64_t size(const toml::node& n, std::string_view key) const {
     if (n.is_integer()) return static_cast<std::uint64_t>(integer(n, key, 0, INT64_MAX));
-    std::string s = string(n, key);
-    std::uint64_t mult = 1;
-    if (!s.empty()) {
-      switch (std::toupper(static_cast<unsigned char>(s.back()))) {
-        case 'K':
-          mult = 1024ULL;
-          break;
-        case 'M':
-          mult = 1024ULL * 1024;
-          break;
-        case 'G':
-          mult = 1024ULL * 1024 * 1024;
-          break;
-        default:
-          break;
-      }
-      if (mult != 1) s.pop_back();
-    }
-    if (s.empty() || s.size() > 12 || !std::all_of(s.begin(), s.end(), [](char c) {
-          return std::isdigit(static_cast<unsigned char>(c));
-        }))
-      fail(n.source(), key, "must be a number of bytes, optionally followed by K, M or G");
-    const std::uint64_t count = std::stoull(s);
-    // Twelve digits and a G would wrap around to a small size.
-    if (count > INT64_MAX / mult) fail(n.source(), key, "is too large");
-    return count * mult;
+    auto bytes = sizeFromText(string(n, key));
+    if (!bytes) fail(n.source(), key, kSizeForm);
+    if (*bytes == kSizeBeyondRange) fail(n.source(), key, kSizeTooLarge);
+    return *bytes;
   }
 
   void dos(const toml::table& t, MachineConfig& c) const {
@@ -200,6 +215,8 @@ class Reader {
           d.remote = boolean(dv, dkey);
         } else if (dk == "subst") {
           d.subst = boolean(dv, dkey);
+        } else if (dk == "readonly") {
+          d.readOnly = boolean(dv, dkey);
         } else if (dk == "size") {
           d.size = size(dv, dkey);
         } else {
@@ -265,6 +282,75 @@ class Reader {
 };
 
 }  // namespace
+
+DriveConfig parseDriveOption(const std::string& spec, const fs::path& base) {
+  const std::string form = "X=PATH[,floppy][,remote][,subst][,readonly][,size=N]";
+  if (spec.size() < 3 || !std::isalpha(static_cast<unsigned char>(spec[0])) || spec[1] != '=') {
+    throw ConfigError("--drive " + spec + ": must be " + form);
+  }
+  DriveConfig d;
+  d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+  // The options are the known words at the end; a folder's name may hold commas itself.
+  std::string path = spec.substr(2);
+  for (;;) {
+    const auto comma = path.rfind(',');
+    if (comma == std::string::npos) break;
+    const std::string word = path.substr(comma + 1);
+    if (word == "floppy") {
+      d.floppy = true;
+    } else if (word == "remote") {
+      d.remote = true;
+    } else if (word == "subst") {
+      d.subst = true;
+    } else if (word == "readonly") {
+      d.readOnly = true;
+    } else if (word.rfind("size=", 0) == 0) {
+      d.size = sizeFromText(word.substr(5));
+      if (!d.size) throw ConfigError("--drive " + spec + ": size " + kSizeForm);
+      if (*d.size == kSizeBeyondRange)
+        throw ConfigError("--drive " + spec + ": size " + kSizeTooLarge);
+    } else {
+      break;
+    }
+    path.erase(comma);
+  }
+  if (path.empty()) throw ConfigError("--drive " + spec + ": must be " + form);
+  fs::path p(path);
+  d.hostPath = (p.is_absolute() ? p : fs::absolute(base / p)).lexically_normal();
+  if (!d.hostPath.has_filename() && d.hostPath != d.hostPath.root_path()) {
+    d.hostPath = d.hostPath.parent_path();  // no trailing separator
+  }
+  std::error_code ec;
+  if (!d.floppy && !fs::is_directory(d.hostPath, ec)) {
+    throw ConfigError("--drive " + spec + ": " + d.hostPath.string() + " is not a folder");
+  }
+  return d;
+}
+
+void applyDrive(MachineConfig& config, const DriveConfig& drive) {
+  config.drives[drive.letter] = drive;
+}
+
+std::optional<char> driveHolding(const MachineConfig& config, const fs::path& hostPath) {
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(hostPath, ec);
+  std::optional<char> best;
+  std::size_t bestDepth = 0;
+  for (const auto& [letter, drive] : config.drives) {
+    const fs::path root = fs::weakly_canonical(drive.hostPath, ec);
+    auto r = root.begin();
+    auto t = target.begin();
+    std::size_t depth = 0;
+    for (; r != root.end() && t != target.end() && *r == *t; ++r, ++t) ++depth;
+    // A trailing empty component (a root given with a separator) matches anything.
+    const bool inside = r == root.end() || (std::next(r) == root.end() && r->empty());
+    if (inside && (!best || depth > bestDepth)) {
+      best = letter;
+      bestDepth = depth;
+    }
+  }
+  return best;
+}
 
 MachineConfig parseMachineConfig(const std::string& text, const fs::path& file) {
   toml::table root;

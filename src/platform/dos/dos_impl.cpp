@@ -144,6 +144,7 @@ std::uint16_t Dos::Impl::locate(std::string_view text, bool wildcards, DosTarget
 }
 
 bool Dos::Impl::writeProtected(const DosDrive& d) const {
+  if (d.config.readOnly) return true;  // a read-only drive refuses every change
   if (!d.config.floppy) return false;
   struct stat st {};
   return ::stat(d.root.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;

@@ -3,12 +3,13 @@
 // real clock, keys from standard input fed into the BIOS keyboard buffer, and standard
 // output in UTF-8. Child programs are not supported (a tool never starts one).
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/start_clock.hpp"
+#include "input/terminal_decoder.hpp"
 #include "platform/host_port.hpp"
 
 namespace qz::platform {
@@ -17,25 +18,27 @@ class BiosKeyboard;
 
 namespace qz::tools {
 
-// Turns the bytes a terminal sends (UTF-8 text and ANSI escape sequences) into BIOS key
-// words. A lone Esc is only known as such when no more bytes follow it, so the caller says
-// when the bytes at hand are all there is for now (flush).
+// The BIOS key words of the bytes on standard input, read by the same decoder as the
+// shell's terminal (mouse reports are dropped: a tool has no mouse). A lone Esc is only
+// known as such when no more bytes follow it, so the caller says when the bytes at hand are
+// all there is for now (flush).
 class KeyDecoder {
  public:
   // plainInput: the bytes come from a file or pipe (a line feed is Enter and carriage
   // returns are dropped); otherwise from a terminal in raw mode.
-  explicit KeyDecoder(bool plainInput) : plain_(plainInput) {}
+  explicit KeyDecoder(bool plainInput) : decoder_(plainInput) {}
   void feed(std::string_view bytes);
   // Key words decoded so far; with flush, an unfinished sequence is taken as it stands.
   std::vector<std::uint16_t> take(bool flush);
 
  private:
-  bool plain_;
-  std::string pending_;
+  input::TerminalDecoder decoder_;
+  std::vector<input::InputEvent> events_;
 };
 
-// The key word a CP437 character gives on a US keyboard (scan code and character).
-std::uint16_t keyWordOfChar(std::uint8_t ch);
+// DOS standard output (CP437) as the host gets it: UTF-8, with line ends, tabs, bell,
+// backspace and escape kept as controls; for a file or pipe (not terminal) CR LF becomes LF.
+std::string consoleText(std::string_view text, bool terminal);
 
 class ConsoleHost : public platform::HostPort {
  public:
@@ -52,9 +55,11 @@ class ConsoleHost : public platform::HostPort {
   // this many of those it is ended (Halt with exit status 3) so that it cannot wait forever.
   int escAfterEndLimit = 64;
 
-  std::uint64_t elapsedMs() override;
-  std::uint32_t startTimeOfDayMs() override { return startTimeOfDayMs_; }
-  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override;
+  std::uint64_t elapsedMs() override { return clock_.elapsedMs(); }
+  std::uint32_t startTimeOfDayMs() override { return clock_.startTimeOfDayMs(); }
+  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override {
+    clock_.startDate(year, month, day);
+  }
   void idle() override;
   void delay(std::uint32_t ms) override;
   void poll() override;
@@ -65,10 +70,7 @@ class ConsoleHost : public platform::HostPort {
   void pump(int timeoutMs);
   void deliver(bool flush);
 
-  std::chrono::steady_clock::time_point start_;
-  std::uint32_t startTimeOfDayMs_ = 0;
-  std::uint16_t year_ = 1980;
-  std::uint8_t month_ = 1, day_ = 1;
+  host::StartClock clock_;
   platform::BiosKeyboard* keyboard_ = nullptr;
   KeyDecoder decoder_;
   std::vector<std::uint16_t> queued_;  // decoded keys waiting for room in the buffer

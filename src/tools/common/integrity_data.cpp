@@ -128,20 +128,6 @@ std::uint32_t imageWordOffset(std::string_view header) {
   return paragraphs * 16 + 1;
 }
 
-ProgramRecord recordFromContent(std::string_view name, std::string_view content, std::uint16_t date,
-                                std::uint16_t time) {
-  ProgramRecord r;
-  r.name = std::string(name);
-  r.size = static_cast<std::uint32_t>(content.size());
-  r.date = date;
-  r.time = time;
-  r.digest = Sha256::of(content);
-  RecoveryCollector collector;
-  collector.feed(0, content.data(), content.size());
-  collector.finish(r);
-  return r;
-}
-
 std::uint16_t recordFromFile(platform::Dos& dos, std::string_view path,
                              const platform::DosFindEntry& entry, ProgramRecord& record) {
   record = ProgramRecord{};
@@ -150,6 +136,12 @@ std::uint16_t recordFromFile(platform::Dos& dos, std::string_view path,
   record.time = entry.time;
   std::uint16_t handle = 0;
   if (std::uint16_t e = dos.open(path, platform::dos_mode::kRead, handle)) return e;
+  // The stamp of the file as it is read, not as it was listed: it may have changed since.
+  std::uint16_t date = 0, time = 0;
+  if (dos.getFTime(handle, date, time) == 0) {
+    record.date = date;
+    record.time = time;
+  }
   std::vector<char>& buffer = blockBuffer();
   Sha256 hash;
   RecoveryCollector collector;
@@ -273,6 +265,17 @@ const ProgramRecord* findRecord(const std::vector<ProgramRecord>& records, std::
     if (upperAscii(r.name) == wanted) return &r;
   }
   return nullptr;
+}
+
+RecordIndex::RecordIndex(const std::vector<ProgramRecord>& records) {
+  byName_.reserve(records.size());
+  // The first record of a name wins, as a linear search would find it.
+  for (const ProgramRecord& r : records) byName_.emplace(upperAscii(r.name), &r);
+}
+
+const ProgramRecord* RecordIndex::find(std::string_view name) const {
+  const auto it = byName_.find(upperAscii(name));
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 }  // namespace qz::tools

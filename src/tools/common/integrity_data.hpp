@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos.hpp"
@@ -44,9 +45,6 @@ bool looksLikeMz(std::string_view bytes);
 // Builds a record by reading the file once through the DOS services, in blocks.
 std::uint16_t recordFromFile(platform::Dos& dos, std::string_view path,
                              const platform::DosFindEntry& entry, ProgramRecord& record);
-// The same from content in memory.
-ProgramRecord recordFromContent(std::string_view name, std::string_view content, std::uint16_t date,
-                                std::uint16_t time);
 
 // The digest of a whole file read in blocks (and its size); DOS error code or 0.
 std::uint16_t digestOfFile(platform::Dos& dos, std::string_view path, Sha256Digest& digest,
@@ -61,5 +59,17 @@ SignatureLoad loadSignatures(platform::Dos& dos, std::string_view path,
 
 // The record of a name in a list (names compare without regard to case).
 const ProgramRecord* findRecord(const std::vector<ProgramRecord>& records, std::string_view name);
+
+// The records of a signatures file found by a hash of their upper-case names, for a
+// directory of many programs. The records must outlive the index.
+class RecordIndex {
+ public:
+  explicit RecordIndex(const std::vector<ProgramRecord>& records);
+  // The record of a name (without regard to case), or nothing.
+  const ProgramRecord* find(std::string_view name) const;
+
+ private:
+  std::unordered_map<std::string, const ProgramRecord*> byName_;
+};
 
 }  // namespace qz::tools

@@ -108,4 +108,14 @@ std::string fitWidth(std::string_view text, std::size_t width) {
   return out;
 }
 
+std::string groupedNumber(std::uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace qz::tools

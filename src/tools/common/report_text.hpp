@@ -49,4 +49,7 @@ class Tally {
 // Text padded with blanks (or cut) to a width.
 std::string fitWidth(std::string_view text, std::size_t width);
 
+// A number with its thousands grouped by commas: 12345678 as "12,345,678".
+std::string groupedNumber(std::uint64_t n);
+
 }  // namespace qz::tools

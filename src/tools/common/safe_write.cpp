@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/dos_types.hpp"
+#include "tools/common/tool_screen.hpp"
 
 namespace qz::tools {
 
@@ -98,8 +99,17 @@ std::uint16_t writeFileSafely(platform::Dos& dos, std::string_view path, std::st
 }
 
 void ReportWriter::line(std::string_view text) {
-  text_.append(text);
-  text_ += "\r\n";
+  // Each line of the text on its own, wrapped to what the report viewer shows.
+  for (;;) {
+    const std::size_t end = text.find("\r\n");
+    for (const std::string& piece : wrapLine(text.substr(0, end))) {
+      text_ += piece;
+      text_ += "\r\n";
+    }
+    if (end == std::string_view::npos) return;
+    text = text.substr(end + 2);
+    if (text.empty()) return;
+  }
 }
 
 std::uint16_t appendLine(platform::Dos& dos, std::string_view path, std::string_view line) {
@@ -108,8 +118,10 @@ std::uint16_t appendLine(platform::Dos& dos, std::string_view path, std::string_
   if (e && e != err::kFileNotFound) return e;
   if (!content.empty() && content.back() == '\x1A') content.pop_back();
   if (!content.empty() && content.back() != '\n') content += "\r\n";
-  content.append(line);
-  content += "\r\n";
+  for (const std::string& piece : wrapLine(line)) {
+    content += piece;
+    content += "\r\n";
+  }
   return writeFileSafely(dos, path, content);
 }
 

@@ -33,7 +33,7 @@ std::uint16_t writeFileSafely(platform::Dos& dos, std::string_view path, std::st
 std::string freeTemporaryName(platform::Dos& dos, std::string_view dir);
 
 // A plain-text report: lines gathered in memory and written afresh as a whole, with CR LF
-// line ends.
+// line ends. A line longer than the report viewer shows (75 characters) is wrapped.
 class ReportWriter {
  public:
   explicit ReportWriter(std::string path) : path_(std::move(path)) {}
@@ -47,8 +47,8 @@ class ReportWriter {
   std::string text_;
 };
 
-// Appends one line (CR LF added) to a text file, creating it when missing; the file is
-// rewritten safely as a whole.
+// Appends one line (CR LF added, wrapped like a report line) to a text file, creating it
+// when missing; the file is rewritten safely as a whole.
 std::uint16_t appendLine(platform::Dos& dos, std::string_view path, std::string_view line);
 
 }  // namespace qz::tools

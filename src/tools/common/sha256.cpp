@@ -140,10 +140,6 @@ bool gUseShaNi = kHasShaNi;
 
 }  // namespace
 
-bool Sha256::accelerated() {
-  return gUseShaNi;
-}
-
 void Sha256::setAccelerated(bool on) {
   gUseShaNi = on && kHasShaNi;
 }

@@ -21,8 +21,6 @@ class Sha256 {
   Sha256Digest finish();  // the object must be reset before it is used again
 
   static Sha256Digest of(std::string_view bytes);
-  // Whether the processor's SHA instructions are used.
-  static bool accelerated();
   // Turns the processor's SHA instructions off (or back on where present), for comparison.
   static void setAccelerated(bool on);
 

@@ -1,20 +1,10 @@
 #include "tools/common/tool_args.hpp"
 
+#include "tools/common/tool_cli.hpp"
+
 namespace qz::tools {
 
 namespace {
-
-std::vector<std::string> splitWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
-    if (i > start) words.emplace_back(text.substr(start, i - start));
-  }
-  return words;
-}
 
 std::string upper(std::string s) {
   for (char& c : s) {
@@ -43,7 +33,13 @@ std::optional<ToolArgs> parseToolArgs(std::string_view text) {
       return std::nullopt;
     }
   }
-  if (args.path.empty() || args.path == "-") return std::nullopt;
+  // A word such as "--all" or "-x" is an option of some other program, not a path.
+  if (args.path.empty() || args.path[0] == '-') return std::nullopt;
+  // The option may also stand apart, after a blank ("C:\SAMPLES /S"), as DOS tools take it.
+  if (args.option.empty() && i < words.size() && words[i].size() >= 2 && words[i][0] == '/') {
+    args.option = upper(words[i++]);
+    if (args.option.find('/', 1) != std::string::npos) return std::nullopt;
+  }
   for (; i < words.size(); ++i) args.words.push_back(upper(words[i]));
   return args;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The argument text the shell gives the integrity checker and the scanner: an optional
 // "-" (a directory below the drive's root was chosen), the start path, and the option
-// glued to it ("C:\DOS/S"), optionally followed by further words such as DAILY.
+// glued to it ("C:\DOS/S") or standing apart after a blank ("C:\DOS /S"), optionally
+// followed by further words such as DAILY.
 
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ struct ToolArgs {
 };
 
 // Splits an argument text. Nothing when it does not have that form (no path, a second
-// slash option, a stray "-").
+// slash option, a stray "-", a path that starts with "-" as options of other programs do).
 std::optional<ToolArgs> parseToolArgs(std::string_view text);
 
 }  // namespace qz::tools

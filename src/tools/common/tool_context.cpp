@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "platform/cp437.hpp"
 
@@ -113,8 +114,54 @@ std::unique_ptr<ToolContext> openToolMachine(int argc, char** argv) {
   return ctx;
 }
 
-int runToolMain(int argc, char** argv, const std::function<int(ToolContext&)>& body) {
+namespace {
+
+// --help or --version among the host arguments or the command tail: the text on standard
+// output. Nothing when neither was asked for.
+std::optional<std::string> standardAnswer(const ToolInfo& info,
+                                          const std::vector<std::string>& words) {
+  switch (standardRequest(words)) {
+    case StandardRequest::Help:
+      return helpText(info);
+    case StandardRequest::Version:
+      return versionText(info);
+    case StandardRequest::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int runToolMain(int argc, char** argv, const ToolInfo& info,
+                const std::function<int(ToolContext&)>& body) {
+  // Answered before the machine is opened, so that they work anywhere and write nothing.
+  std::vector<std::string> hostWords;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--machine" && i + 1 < argc) {
+      ++i;
+      continue;
+    }
+    hostWords.emplace_back(argv[i]);
+  }
+  if (auto answer = standardAnswer(info, hostWords)) {
+    std::cout << *answer << std::flush;
+    return kExitClean;
+  }
   std::unique_ptr<ToolContext> ctx = openToolMachine(argc, argv);
+  if (auto answer = standardAnswer(info, splitWords(ctx->commandTail))) {
+    ctx.reset();
+    restoreTerminal();
+    std::cout << platform::cp437ToUtf8(*answer) << std::flush;
+    return kExitClean;
+  }
+  if (info.accepts && !info.accepts(ctx->commandTail)) {
+    // A command line the tool cannot use: nothing is done and no report is touched.
+    ctx.reset();
+    restoreTerminal();
+    std::cerr << info.usage << '\n';
+    return kExitUsage;
+  }
   platform::Runtime& runtime = ctx->pc().runtime;
   try {
     runtime.setExitCode(body(*ctx));

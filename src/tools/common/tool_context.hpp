@@ -15,6 +15,8 @@
 #include "tools/common/report_text.hpp"
 #include "tools/common/safe_write.hpp"
 #include "tools/common/tool_args.hpp"
+#include "tools/common/tool_cli.hpp"
+#include "tools/common/tool_screen.hpp"
 
 namespace qz::tools {
 
@@ -38,8 +40,11 @@ struct ToolContext {
 // the program path from QZ_DOS_PROGRAM, else the DOS path of the executable itself.
 std::unique_ptr<ToolContext> openToolMachine(int argc, char** argv);
 
-// The whole life of a tool: opens the machine, runs body, turns a halt into its exit
+// The whole life of a tool: answers --help and --version (standard output, status 0),
+// opens the machine, refuses a command tail that info does not accept (its usage line on
+// standard error, status 2, nothing else done), runs body, turns a halt into its exit
 // code, runs the exit handlers and returns the exit status for main.
-int runToolMain(int argc, char** argv, const std::function<int(ToolContext&)>& body);
+int runToolMain(int argc, char** argv, const ToolInfo& info,
+                const std::function<int(ToolContext&)>& body);
 
 }  // namespace qz::tools

@@ -5,12 +5,6 @@
 
 namespace qz::tools {
 
-namespace {
-
-constexpr std::size_t kScreenWidth = 79;
-
-}  // namespace
-
 std::string dosErrorText(std::uint16_t e) {
   return "DOS error " + std::to_string(e);
 }
@@ -26,22 +20,20 @@ RunPlace runPlace(platform::Machine& pc, std::string_view startPath, std::string
   return place;
 }
 
-void ToolRun::clearProgress() {
-  if (!progressShown) return;
-  print(pc, "\r" + std::string(kScreenWidth, ' ') + "\r");
-  progressShown = false;
+void ToolRun::enterDirectory(const std::string& dir) {
+  work.directory = dir;
+  screen.progress(work);
 }
 
-void ToolRun::progressLine(const std::string& dir, const std::string& counts) {
-  if (!showProgress) return;
-  print(pc, "\r" + fitWidth(dir, kScreenWidth - counts.size()) + counts + "\r");
-  progressShown = true;
+void ToolRun::fileDone(std::uint64_t bytes) {
+  ++work.files;
+  work.bytes += bytes;
+  screen.progress(work);
 }
 
 void ToolRun::note(const std::string& line) {
   report.line(line);
-  clearProgress();
-  printLine(pc, line);
+  screen.line(line);
 }
 
 void ToolRun::noteRejectedSignatureName(const IntegrityOptions& ini) {
@@ -56,16 +48,20 @@ bool ToolRun::noteStopped() {
 }
 
 bool ToolRun::finishReport(const Tally& tally) {
+  screen.finalProgress(work);
   const std::string summary = "Summary: " + tally.text();
   report.line();
   report.line(summary);
-  printLine(pc, summary);
-  if (std::uint16_t e = report.save(pc.dos)) {
-    printLine(pc, "Report not written to " + report.path() + " (" + dosErrorText(e) + ")");
-    return false;
+  screen.line();
+  screen.line(summary);
+  const std::uint16_t e = report.save(pc.dos);
+  if (e) {
+    screen.line("Report not written to " + report.path() + " (" + dosErrorText(e) + ")");
+  } else {
+    screen.line("Report: " + report.path());
   }
-  printLine(pc, "Report: " + report.path());
-  return true;
+  screen.end();
+  return e == 0;
 }
 
 }  // namespace qz::tools

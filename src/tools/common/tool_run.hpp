@@ -1,6 +1,6 @@
 #pragma once
 // What a run of the integrity checker or the scanner shares: where its report goes, the
-// progress line on the screen, notes written to both the report and the screen, and the
+// progress rows on the screen, notes written to both the report and the screen, and the
 // summary with which the report ends.
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "tools/common/integrity_ini.hpp"
 #include "tools/common/report_text.hpp"
 #include "tools/common/safe_write.hpp"
+#include "tools/common/tool_screen.hpp"
 
 namespace qz::tools {
 
@@ -29,24 +30,25 @@ RunPlace runPlace(platform::Machine& pc, std::string_view startPath, std::string
 struct ToolRun {
   platform::Machine& pc;
   ReportWriter report;
-  bool showProgress = false;
-  bool progressShown = false;
+  ToolScreen screen;
+  WorkProgress work;     // directory, files and bytes done so far
   bool stopped = false;  // the user asked to stop: the rest of the tree is left alone
 
   platform::Dos& dos() { return pc.dos; }
 
-  // Blanks the progress line, when one is shown.
-  void clearProgress();
-  // Shows the directory being worked on and the counts so far on one screen line.
-  void progressLine(const std::string& dir, const std::string& counts);
-  // A line for the report and the screen.
+  // The directory being worked on, for the progress rows.
+  void enterDirectory(const std::string& dir);
+  // One more file done, of so many bytes.
+  void fileDone(std::uint64_t bytes);
+  // A line for the report and the screen (both wrapped to the report's width).
   void note(const std::string& line);
   // Says that QZB.INI named an unusable signatures file name, when it did.
   void noteRejectedSignatureName(const IntegrityOptions& ini);
   // Notes that the user stopped the run, when so; returns whether it was stopped.
   bool noteStopped();
   // Ends the report with the summary of the counts (also shown) and saves it; says where
-  // it went or that it could not be written. False when it was not written.
+  // it went or that it could not be written, and leaves the screen. False when it was not
+  // written.
   bool finishReport(const Tally& tally);
 };
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/common/report_text.hpp"
+
 namespace qz::tools::morvelan {
 
 namespace {
@@ -22,16 +24,6 @@ void putDword(std::string& out, std::size_t at, std::uint32_t v) {
 
 const std::uint8_t* bytesOf(std::string_view s) {
   return reinterpret_cast<const std::uint8_t*>(s.data());
-}
-
-std::string grouped(std::uint64_t n) {
-  std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 const char* typeName(std::uint8_t type) {
@@ -101,10 +93,11 @@ std::string describeEntry(int number, const PartitionEntry& e) {
   std::snprintf(type, sizeof type, "%02Xh", e.type);
   out += e.active() ? "active, " : "";
   out += std::string("type ") + type + " (" + typeName(e.type) + "), ";
-  if (e.sectorCount == 0) return out + "starting at sector " + grouped(e.firstSector) + ", empty";
-  return out + "sectors " + grouped(e.firstSector) + " to " +
-         grouped(static_cast<std::uint64_t>(e.firstSector) + e.sectorCount - 1) + " (" +
-         grouped(e.sectorCount) + " sectors)";
+  if (e.sectorCount == 0)
+    return out + "starting at sector " + groupedNumber(e.firstSector) + ", empty";
+  return out + "sectors " + groupedNumber(e.firstSector) + " to " +
+         groupedNumber(static_cast<std::uint64_t>(e.firstSector) + e.sectorCount - 1) + " (" +
+         groupedNumber(e.sectorCount) + " sectors)";
 }
 
 ActivePartition findActivePartition(const Sector& mbr, std::uint64_t totalSectors) {
@@ -170,9 +163,9 @@ std::string describeRange(const ByteRange& r, bool masterBootRecord) {
 std::string describeIdentity(const DiskIdentity& id) {
   char drive[8];
   std::snprintf(drive, sizeof drive, "%02Xh", id.drive);
-  return std::string("hard disk ") + drive + ", " + grouped(id.cylinders) + " cylinders, " +
+  return std::string("hard disk ") + drive + ", " + groupedNumber(id.cylinders) + " cylinders, " +
          std::to_string(id.heads) + " heads, " + std::to_string(id.sectorsPerTrack) +
-         " sectors a track (" + grouped(id.totalSectors) + " sectors)";
+         " sectors a track (" + groupedNumber(id.totalSectors) + " sectors)";
 }
 
 std::string encodeRescue(const RescueRecord& r) {

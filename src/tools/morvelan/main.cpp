@@ -3,7 +3,8 @@
 #include "tools/morvelan/morvelan.hpp"
 
 int main(int argc, char** argv) {
-  return qz::tools::runToolMain(argc, argv, [](qz::tools::ToolContext& ctx) {
-    return qz::tools::morvelan::runMorvelan(ctx.pc(), ctx.programPath, ctx.interactive);
-  });
+  return qz::tools::runToolMain(
+      argc, argv, qz::tools::morvelan::morvelanInfo(), [](qz::tools::ToolContext& ctx) {
+        return qz::tools::morvelan::runMorvelan(ctx.pc(), ctx.programPath, ctx.interactive);
+      });
 }

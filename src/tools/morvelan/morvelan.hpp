@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/machine.hpp"
+#include "tools/common/tool_cli.hpp"
 #include "tools/morvelan/sector_disk.hpp"
 
 namespace qz::tools::morvelan {
@@ -67,9 +68,12 @@ Outcome compareBootAreas(SectorDisk& disk, platform::Dos& dos, const std::string
 Outcome restoreBootAreas(SectorDisk& disk, platform::Dos& dos, const std::string& rescuePath,
                          Console& con);
 
+// Name, usage and help of the program (it takes no arguments).
+const ToolInfo& morvelanInfo();
+
 // The menu run: Backup, Compare, Restore, Esc; after each action a key brings the menu
-// back (Esc leaves). clearScreen: the console is a terminal, cleared before each menu.
-// Returns the exit status (0).
-int runMorvelan(platform::Machine& pc, std::string_view programPath, bool clearScreen = false);
+// back (Esc leaves). terminal: standard output is a terminal, which gets the tools' screen
+// layout (cleared, title row, the menu redrawn below it). Returns the exit status (0).
+int runMorvelan(platform::Machine& pc, std::string_view programPath, bool terminal = false);
 
 }  // namespace qz::tools::morvelan

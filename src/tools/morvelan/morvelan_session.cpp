@@ -2,6 +2,7 @@
 
 #include "tools/common/console_io.hpp"
 #include "tools/common/report_place.hpp"
+#include "tools/common/tool_screen.hpp"
 #include "tools/morvelan/morvelan.hpp"
 
 namespace qz::tools::morvelan {
@@ -28,27 +29,27 @@ std::uint16_t packedTime(platform::Machine& pc) {
   return static_cast<std::uint16_t>((t.hours << 11) | (t.minutes << 5) | (t.seconds / 2));
 }
 
-void showHeading(platform::Machine& pc, SectorDisk& disk, const RescuePlaces& places) {
-  printLine(pc, "MORVELAN - boot-area backup and recovery of the Tarvolanth anti-virus suite");
+void showHeading(platform::Machine& pc, ToolScreen& screen, SectorDisk& disk,
+                 const RescuePlaces& places) {
   DiskIdentity id;
   if (disk.identity(id)) {
-    printLine(pc, "Disk: " + describeIdentity(id));
+    screen.line("Disk: " + describeIdentity(id));
   } else {
-    printLine(pc, "Disk: the first hard disk (80h) is not present.");
+    screen.line("Disk: the first hard disk (80h) is not present.");
   }
   const std::string rescue = existingRescueFile(pc.dos, places);
   pc.runtime.ioResult();
   if (rescue.empty()) {
-    printLine(pc, "Rescue file: none yet; Backup writes " + backupTarget(places) + ".");
+    screen.line("Rescue file: none yet; Backup writes " + backupTarget(places) + ".");
   } else {
-    printLine(pc, "Rescue file: " + rescue + ".");
+    screen.line("Rescue file: " + rescue + ".");
   }
-  printLine(pc);
-  printLine(pc, "  B  Backup   save the master boot record and the boot record");
-  printLine(pc, "  C  Compare  check the disk's boot areas against the rescue file");
-  printLine(pc, "  R  Restore  write the saved boot areas back to the disk");
-  printLine(pc, "  Esc         leave");
-  print(pc, "Your choice: ");
+  screen.line();
+  screen.line("  B  Backup   save the master boot record and the boot record");
+  screen.line("  C  Compare  check the disk's boot areas against the rescue file");
+  screen.line("  R  Restore  write the saved boot areas back to the disk");
+  screen.line("  Esc         leave");
+  screen.text("Your choice: ");
 }
 
 }  // namespace
@@ -73,16 +74,33 @@ std::string existingRescueFile(platform::Dos& dos, const RescuePlaces& places) {
   return {};
 }
 
-int runMorvelan(platform::Machine& pc, std::string_view programPath, bool clearScreen) {
+const ToolInfo& morvelanInfo() {
+  static const ToolInfo info{
+      "MORVELAN.EXE",
+      "boot-area backup and recovery tool",
+      "Usage: MORVELAN   (no arguments: the menu of Backup, Compare and Restore)",
+      {"  B  Backup   save the first hard disk's master boot record and boot record",
+       "  C  Compare  check the disk's boot areas against the rescue file",
+       "  R  Restore  write the saved boot areas back to the disk (after a yes)",
+       "Rescue file: A:\\MORVELAN.SAV with a diskette in drive A, else beside the program."},
+      [](std::string_view tail) {
+        return tail.find_first_not_of(" \t") == std::string_view::npos;
+      }};
+  return info;
+}
+
+int runMorvelan(platform::Machine& pc, std::string_view programPath, bool terminal) {
   BiosDisk disk(pc.bios);
+  ToolScreen screen(pc, terminal);
   Console con;
-  con.say = [&](std::string_view line) { printLine(pc, line); };
+  con.say = [&](std::string_view line) { screen.line(line); };
   con.ask = [&](std::string_view question) { return askYes(pc, question); };
+  screen.begin("MORVELAN boot-area backup and recovery", "Menu", "", false);
 
   for (;;) {
     const RescuePlaces places = rescuePlaces(pc, programPath);
-    if (clearScreen) print(pc, "\x1b[0m\x1b[2J\x1b[H");  // as ANSI.SYS takes it
-    showHeading(pc, disk, places);
+    screen.clearText();
+    showHeading(pc, screen, disk, places);
     std::uint16_t key = 0;
     char choice = 0;
     while (!choice) {
@@ -94,11 +112,11 @@ int runMorvelan(platform::Machine& pc, std::string_view programPath, bool clearS
       }
     }
     if (key == kEsc) {
-      printLine(pc, "Esc");
+      screen.line("Esc");
       break;
     }
-    printLine(pc, std::string(1, choice));
-    printLine(pc);
+    screen.line(std::string(1, choice));
+    screen.line();
     switch (choice) {
       case 'B':
         backupBootAreas(disk, pc.dos, backupTarget(places), packedDate(pc), packedTime(pc), con);
@@ -127,15 +145,16 @@ int runMorvelan(platform::Machine& pc, std::string_view programPath, bool clearS
       }
     }
     pc.runtime.ioResult();
-    printLine(pc);
-    print(pc, "Press a key for the menu, Esc to leave. ");
+    screen.line();
+    screen.text("Press a key for the menu, Esc to leave. ");
     if (readKey(pc) == kEsc) {
-      printLine(pc);
+      screen.line();
       break;
     }
-    printLine(pc);
+    screen.line();
   }
-  return 0;
+  screen.end();
+  return kExitClean;
 }
 
 }  // namespace qz::tools::morvelan

@@ -8,6 +8,7 @@
 
 #include "platform/machine.hpp"
 #include "tools/common/report_text.hpp"
+#include "tools/common/tool_cli.hpp"
 
 namespace qz::tools::qzb {
 
@@ -21,14 +22,16 @@ struct QzbOptions {
   std::string path;
 };
 
-// Exit statuses.
-inline constexpr int kExitClean = 0;   // nothing found (or a daily or weekly run not due)
-inline constexpr int kExitFound = 1;   // changes, damage or failures were found
-inline constexpr int kExitUsage = 2;   // the argument text has the wrong form
-inline constexpr int kExitNoWork = 3;  // the path or the report could not be used
+// Exit statuses are the suite's (tool_cli.hpp): clean also when a daily or weekly run is
+// not due; found for changes, damage or failures; error when the path or the report
+// could not be used.
+inline constexpr int kExitNoWork = kExitError;
 
 inline constexpr const char* kUsage =
     "Usage: QZB [-] path[/S|/R|/D|/V] [DAILY|WEEKLY]   (no option: validate)";
+
+// Name, usage and help of the program.
+const ToolInfo& qzbInfo();
 
 std::optional<QzbOptions> parseQzbOptions(std::string_view commandTail);
 const char* modeName(Mode mode);
@@ -38,9 +41,9 @@ const char* modeName(Mode mode);
 bool validationDue(Frequency frequency, std::string_view history, const CalendarDate& today);
 
 // The whole run: argument text, work, report and screen. Returns the exit status.
-// progress: show the directory being worked on in a line that is overwritten (for a
-// terminal; a file or pipe gets only the findings and the summary).
+// terminal: standard output is a terminal, which gets the tools' screen layout with its
+// progress rows; a file or pipe gets plain lines (findings and summary).
 int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view programPath,
-           bool progress = false);
+           bool terminal = false);
 
 }  // namespace qz::tools::qzb

@@ -38,6 +38,25 @@ std::optional<QzbOptions> parseQzbOptions(std::string_view commandTail) {
   return options;
 }
 
+const ToolInfo& qzbInfo() {
+  static const ToolInfo info{
+      "QZB.EXE",
+      "integrity checker",
+      kUsage,
+      {"  -         the path is a directory below the drive's root (as the shell says)",
+       "  path      the directory whose tree is checked, such as C:\\ or C:\\DOS",
+       "  (none)    Validate: compare the programs with their signatures files",
+       "  /S        Secure: write a signatures file in every directory",
+       "  /R        Restore changed programs from the signatures files",
+       "  /D        Delete changed programs that cannot be restored",
+       "  /V        ReMove the signatures files",
+       "  DAILY, WEEKLY   validate only when the last validation is that old",
+       "The option may be glued to the path (C:\\DOS/S) or follow it (C:\\DOS /S).",
+       "Report: QZB.RPT (and the history QZB.HIS) in the root of the path's drive."},
+      [](std::string_view tail) { return parseQzbOptions(tail).has_value(); }};
+  return info;
+}
+
 const char* modeName(Mode mode) {
   switch (mode) {
     case Mode::Validate:

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/dos_types.hpp"
 #include "tools/common/console_io.hpp"
@@ -46,9 +47,6 @@ struct Run : ToolRun {
   Tally tally;
   bool alarm = false;  // something that needs the user's attention
 
-  void progress(const std::string& dir) {
-    progressLine(dir, "  (" + std::to_string(tally.get("directories")) + " directories)");
-  }
   void found(const std::string& line) {
     alarm = true;
     note(line);
@@ -82,9 +80,10 @@ std::string describeChange(const ProgramRecord& stored, const ProgramRecord& now
 // The programs of a directory that the run looks at.
 std::vector<DosFindEntry> programsOf(Run& run, const DirListing& listing) {
   std::vector<DosFindEntry> programs;
+  const std::string signatureName = upperAscii(run.ini.signatureName);
   for (const DosFindEntry& f : listing.files) {
     if (!isProgramName(f.name)) continue;
-    if (upperAscii(f.name) == upperAscii(run.ini.signatureName)) continue;
+    if (upperAscii(f.name) == signatureName) continue;
     if (isSkipped(run.ini, f.name)) {
       run.tally.add("skipped");
       continue;
@@ -92,12 +91,6 @@ std::vector<DosFindEntry> programsOf(Run& run, const DirListing& listing) {
     programs.push_back(f);
   }
   return programs;
-}
-
-bool hasProgram(const std::vector<DosFindEntry>& programs, std::string_view name) {
-  const std::string wanted = upperAscii(name);
-  return std::any_of(programs.begin(), programs.end(),
-                     [&](const DosFindEntry& f) { return upperAscii(f.name) == wanted; });
 }
 
 // Loads the directory's signatures file and says what is wrong with it, if anything.
@@ -133,8 +126,11 @@ bool loadTrusted(Run& run, const DirListing& listing, const std::vector<DosFindE
 
 void reportMissing(Run& run, const DirListing& listing, const std::vector<DosFindEntry>& programs,
                    const std::vector<ProgramRecord>& records, const char* text) {
+  std::unordered_set<std::string> present;
+  present.reserve(programs.size());
+  for (const DosFindEntry& f : programs) present.insert(upperAscii(f.name));
   for (const ProgramRecord& r : records) {
-    if (hasProgram(programs, r.name) || isSkipped(run.ini, r.name)) continue;
+    if (present.count(upperAscii(r.name)) || isSkipped(run.ini, r.name)) continue;
     // A program skipped since it was secured is not missing; one present under a
     // non-program name (renamed extension) still is.
     run.tally.add("missing");
@@ -146,29 +142,32 @@ void validateDirectory(Run& run, const DirListing& listing,
                        const std::vector<DosFindEntry>& programs) {
   std::vector<ProgramRecord> records;
   if (!loadTrusted(run, listing, programs, records)) return;
+  const RecordIndex index(records);
   for (const DosFindEntry& f : programs) {
     const std::string path = listing.dir + f.name;
-    const ProgramRecord* stored = findRecord(records, f.name);
+    const ProgramRecord* stored = index.find(f.name);
     if (!stored) {
       run.tally.add("new");
-      run.note(path + "  new");
+      run.note(namedPath(run.dos(), path) + "  new");
       continue;
     }
     ProgramRecord now;
-    if (std::uint16_t e = recordFromFile(run.dos(), path, f, now)) {
+    const std::uint16_t e = recordFromFile(run.dos(), path, f, now);
+    run.fileDone(f.size);
+    if (e) {
       run.tally.add("unreadable");
-      run.found(path + "  cannot be read (" + dosErrorText(e) + "), skipped");
+      run.found(namedPath(run.dos(), path) + "  cannot be read (" + dosErrorText(e) + "), skipped");
       continue;
     }
     if (now.size == stored->size && now.digest == stored->digest) {
       run.tally.add("unchanged");
       if (now.date != stored->date || now.time != stored->time) {
-        run.note(path + "  unchanged (only date and time changed)");
+        run.note(namedPath(run.dos(), path) + "  unchanged (only date and time changed)");
       }
       continue;
     }
     run.tally.add("changed");
-    run.found(path + "  " + describeChange(*stored, now));
+    run.found(namedPath(run.dos(), path) + "  " + describeChange(*stored, now));
   }
   reportMissing(run, listing, programs, records, "missing");
 }
@@ -179,9 +178,12 @@ void secureDirectory(Run& run, const DirListing& listing,
   std::vector<ProgramRecord> records;
   for (const DosFindEntry& f : programs) {
     ProgramRecord r;
-    if (std::uint16_t e = recordFromFile(run.dos(), listing.dir + f.name, f, r)) {
+    const std::uint16_t e = recordFromFile(run.dos(), listing.dir + f.name, f, r);
+    run.fileDone(f.size);
+    if (e) {
       run.tally.add("unreadable");
-      run.found(listing.dir + f.name + "  cannot be read (" + dosErrorText(e) + "), not secured");
+      run.found(namedPath(run.dos(), listing.dir + f.name) + "  cannot be read (" +
+                dosErrorText(e) + "), not secured");
       continue;
     }
     records.push_back(std::move(r));
@@ -221,16 +223,21 @@ void repairDirectory(Run& run, const DirListing& listing,
   std::vector<ProgramRecord> records;
   if (!loadTrusted(run, listing, programs, records)) return;
   const bool restoring = run.options.mode == Mode::Restore;
+  const RecordIndex index(records);
   for (const DosFindEntry& f : programs) {
-    const ProgramRecord* stored = findRecord(records, f.name);
+    const ProgramRecord* stored = index.find(f.name);
     if (!stored) continue;  // new programs have nothing to compare with
     run.tally.add("programs");
     const std::string path = listing.dir + f.name;
+    // Findings name the host file too; taken now, before the file may be deleted.
+    const std::string shown = namedPath(run.dos(), path);
     Sha256Digest digest{};
     std::uint64_t size = 0;
-    if (std::uint16_t e = digestOfFile(run.dos(), path, digest, size)) {
+    const std::uint16_t readError = digestOfFile(run.dos(), path, digest, size);
+    run.fileDone(f.size);
+    if (std::uint16_t e = readError) {
       run.tally.add("unreadable");
-      run.found(path + "  cannot be read (" + dosErrorText(e) + "), skipped");
+      run.found(shown + "  cannot be read (" + dosErrorText(e) + "), skipped");
       continue;
     }
     if (size == stored->size && digest == stored->digest) {
@@ -240,7 +247,7 @@ void repairDirectory(Run& run, const DirListing& listing,
     std::string content;
     if (std::uint16_t e = readWholeFile(run.dos(), path, content)) {
       run.tally.add("unreadable");
-      run.found(path + "  cannot be read (" + dosErrorText(e) + "), skipped");
+      run.found(shown + "  cannot be read (" + dosErrorText(e) + "), skipped");
       continue;
     }
     const RepairResult repair = repairProgram(*stored, content);
@@ -248,22 +255,22 @@ void repairDirectory(Run& run, const DirListing& listing,
     if (restoring) {
       if (!restorable) {
         run.tally.add("not restorable");
-        run.found(path + "  " + describeRepair(repair));
+        run.found(shown + "  " + describeRepair(repair));
         continue;
       }
       const FileStamp stamp{stored->date, stored->time, f.attr};
       if (std::uint16_t e = writeFileSafely(run.dos(), path, repair.content, stamp)) {
         run.tally.add("not restorable");
-        run.found(path + "  not restored: " + dosErrorText(e) + " while writing, file unchanged");
+        run.found(shown + "  not restored: " + dosErrorText(e) + " while writing, file unchanged");
         continue;
       }
       run.tally.add("restored");
-      run.found(path + "  restored: " + describeRepair(repair));
+      run.found(shown + "  restored: " + describeRepair(repair));
       continue;
     }
     if (restorable) {
       run.tally.add("restorable");
-      run.found(path + "  changed but restorable: kept (use Restore)");
+      run.found(shown + "  changed but restorable: kept (use Restore)");
       continue;
     }
     if (f.attr & platform::dos_attr::kReadOnly) {
@@ -272,11 +279,11 @@ void repairDirectory(Run& run, const DirListing& listing,
     if (std::uint16_t e = run.dos().erase(path)) {
       run.dos().setAttr(path, f.attr);
       run.tally.add("delete failures");
-      run.found(path + "  not restorable, not deleted (" + dosErrorText(e) + ")");
+      run.found(shown + "  not restorable, not deleted (" + dosErrorText(e) + ")");
       continue;
     }
     run.tally.add("deleted");
-    run.found(path + "  deleted (" + describeRepair(repair) + ")");
+    run.found(shown + "  deleted (" + describeRepair(repair) + ")");
   }
   reportMissing(run, listing, programs, records,
                 restoring ? "missing: cannot be restored" : "missing");
@@ -305,7 +312,7 @@ void removeDirectory(Run& run, const DirListing& listing) {
 void workOn(Run& run, const DirListing& listing) {
   if (run.stopped || (run.stopped = stopRequested(run.pc))) return;
   run.tally.add("directories");
-  run.progress(listing.dir);
+  run.enterDirectory(listing.dir);
   if (listing.error) {
     run.tally.add("unreadable");
     run.found(listing.dir + "  cannot be listed (" + dosErrorText(listing.error) + ")");
@@ -339,7 +346,7 @@ bool alarmingCounts(const Run& run) {
 }  // namespace
 
 int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view programPath,
-           bool progress) {
+           bool terminal) {
   const std::optional<QzbOptions> options = parseQzbOptions(commandTail);
   if (!options) {
     printLine(pc, kUsage);
@@ -348,24 +355,26 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
   platform::Dos& dos = pc.dos;
   const RunPlace place = runPlace(pc, options->path, programPath, "QZB.EXE");
   const std::string& reportDir = place.reportDir;
+  ToolScreen screen(pc, terminal);
 
   if (options->frequency != Frequency::Always) {
     std::string history;
     readWholeFile(dos, reportDir + kHistoryName, history);
     pc.runtime.ioResult();
     if (!validationDue(options->frequency, history, today(pc))) {
-      printLine(pc, std::string("QZB: programs already validated ") +
-                        (options->frequency == Frequency::Daily ? "today" : "this week") +
-                        "; see " + reportDir + kHistoryName);
+      screen.begin("QZB integrity checker", modeName(options->mode), options->path, false);
+      screen.line(std::string("Programs already validated ") +
+                  (options->frequency == Frequency::Daily ? "today" : "this week") + "; see " +
+                  reportDir + kHistoryName);
+      screen.end();
       return kExitClean;
     }
   }
 
-  Run run{{pc, ReportWriter(reportDir + kReportName)},
+  Run run{{pc, ReportWriter(reportDir + kReportName), screen, {}},
           *options,
           readIntegrityOptions(dos, programPath),
           tallyFor(options->mode)};
-  run.showProgress = progress;
   const std::optional<std::string> start = existingDirectory(dos, options->path);
   const std::string shownPath = start ? *start : options->path;
   std::string heading = reportHeading(pc, "QZB integrity checker report", place.programName,
@@ -376,7 +385,7 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
     for (const std::string& s : run.ini.skip) heading += " " + s;
   }
   run.report.line(heading);
-  printLine(pc, "QZB " + std::string(modeName(options->mode)) + " " + shownPath);
+  run.screen.begin("QZB integrity checker", modeName(options->mode), shownPath, true);
   run.noteRejectedSignatureName(run.ini);
 
   int status = kExitClean;
@@ -393,21 +402,20 @@ int runQzb(platform::Machine& pc, std::string_view commandTail, std::string_view
           return true;
         },
         [&](const DirListing& listing) { workOn(run, listing); });
-    run.clearProgress();
     if (alarmingCounts(run) || run.alarm) status = kExitFound;
     if (run.noteStopped()) status = kExitNoWork;
   }
 
-  if (!run.finishReport(run.tally)) status = kExitNoWork;
   if (start && options->mode == Mode::Validate) {
     const std::string line =
         dateText(today(pc)) + " " + timeText(pc) + " Validate " + *start + ": " + run.tally.text();
     if (std::uint16_t e = appendLine(dos, reportDir + kHistoryName, line)) {
-      printLine(
-          pc, "History not written to " + reportDir + kHistoryName + " (" + dosErrorText(e) + ")");
+      run.screen.line("History not written to " + reportDir + kHistoryName + " (" +
+                      dosErrorText(e) + ")");
       status = kExitNoWork;
     }
   }
+  if (!run.finishReport(run.tally)) status = kExitNoWork;
   pc.runtime.ioResult();
   return status;
 }

@@ -3,7 +3,8 @@
 #include "tools/qzhelp/qzhelp.hpp"
 
 int main(int argc, char** argv) {
-  return qz::tools::runToolMain(argc, argv, [](qz::tools::ToolContext& ctx) {
-    return qz::tools::qzhelp::runQzhelp(ctx.pc(), ctx.commandTail, ctx.programPath);
-  });
+  return qz::tools::runToolMain(
+      argc, argv, qz::tools::qzhelp::qzhelpInfo(), [](qz::tools::ToolContext& ctx) {
+        return qz::tools::qzhelp::runQzhelp(ctx.pc(), ctx.commandTail, ctx.programPath);
+      });
 }

@@ -5,14 +5,24 @@
 #include <string_view>
 
 #include "platform/machine.hpp"
+#include "tools/common/tool_cli.hpp"
 #include "tools/qzhelp/help_library.hpp"
 
 namespace qz::tools::qzhelp {
 
-// Exit statuses.
-inline constexpr int kExitShown = 0;         // the topic (or the index the user asked for)
-inline constexpr int kExitUnknownTopic = 1;  // the topic was not found (the index was shown)
-inline constexpr int kExitNoHelp = 2;        // no help file could be read
+// Exit statuses (the suite's, tool_cli.hpp).
+inline constexpr int kExitShown = kExitClean;  // the topic (or the index asked for)
+inline constexpr int kExitUnknownTopic =
+    kExitFound;                                 // the topic was not found (the index was shown)
+inline constexpr int kExitNoHelp = kExitError;  // no help file could be read
+
+inline constexpr const char* kUsage = "Usage: QZHELP [topic][/Q][/P][/M=helpfile]...";
+
+// Whether a command tail has only options the reader knows and no topic that looks like
+// an option of another program.
+bool acceptsHelpTail(std::string_view commandTail);
+// Name, usage and help of the program.
+const ToolInfo& qzhelpInfo();
 
 // The full-screen reader: starts on the topic (the index when it is not found) and returns
 // when the user leaves. quitOnEsc: Esc leaves from any page (else a topic's Esc leads to

@@ -117,15 +117,35 @@ void printTopic(platform::Machine& pc, const HelpLibrary& library, std::string_v
   for (const HelpLine& line : wrapLines(t->lines, 79)) printLine(pc, line.text);
 }
 
+bool acceptsHelpTail(std::string_view commandTail) {
+  const HelpArgs args = parseHelpArgs(commandTail);
+  return args.unknown.empty() && (args.topic.empty() || args.topic[0] != '-');
+}
+
+const ToolInfo& qzhelpInfo() {
+  static const ToolInfo info{
+      "QZHELP.EXE",
+      "help reader",
+      kUsage,
+      {"  topic          the topic to show (no topic, or INDEX: the list of topics)",
+       "  /P             page through it on the screen (else it is printed)",
+       "  /Q             Esc leaves from any page (else it leads to the index)",
+       "  /M=helpfile    a help file to read (repeatable; default QZHELP.H! and",
+       "                 GRPHELP.H! beside the program)"},
+      acceptsHelpTail};
+  return info;
+}
+
 int runQzhelp(platform::Machine& pc, std::string_view commandTail, std::string_view programPath) {
+  if (!acceptsHelpTail(commandTail)) {
+    printLine(pc, kUsage);
+    return kExitUsage;
+  }
   const HelpArgs args = parseHelpArgs(commandTail);
   const std::vector<std::string> files =
       args.files.empty() ? defaultHelpFiles(pc.dos, programPath) : args.files;
   HelpLibrary library = loadHelpFiles(pc.dos, files);
   pc.runtime.ioResult();
-  for (const std::string& option : args.unknown) {
-    library.problems.push_back("unknown option " + option + " (it was passed over)");
-  }
   const bool found = library.find(args.topic) != nullptr;
   if (args.page) {
     runPager(pc, library, args.topic, args.quitOnEsc);

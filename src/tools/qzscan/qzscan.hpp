@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine.hpp"
+#include "tools/common/tool_cli.hpp"
 #include "tools/qzscan/scan_signature.hpp"
 
 namespace qz::tools::qzscan {
@@ -21,11 +22,9 @@ struct ScanOptions {
   std::string path;
 };
 
-inline constexpr int kExitClean = 0;   // nothing found
-inline constexpr int kExitFound = 1;   // infections found (whatever became of them)
-inline constexpr int kExitUsage = 2;   // the argument text has the wrong form
-inline constexpr int kExitNoWork = 3;  // the path or the report could not be used, or the
-                                       // user stopped the run
+// Exit statuses are the suite's (tool_cli.hpp): found for infections (whatever became of
+// them); error when the path or the report could not be used, or the user stopped the run.
+inline constexpr int kExitNoWork = kExitError;
 
 inline constexpr const char* kUsage =
     "Usage: QZSCAN [-] path[/R|/D|/M1|/M2|/M3]   (no option: scan)";
@@ -33,6 +32,8 @@ inline constexpr const char* kUsage =
 inline constexpr const char* kDefinitionsName = "QZSCAN.DEF";
 
 std::optional<ScanOptions> parseScanOptions(std::string_view commandTail);
+// Name, usage and help of the program.
+const ToolInfo& scanInfo();
 const char* modeName(Mode mode);
 
 // The built-in signatures and those of the definitions file in the program's directory;
@@ -40,8 +41,9 @@ const char* modeName(Mode mode);
 std::vector<Signature> loadScanSignatures(platform::Dos& dos, std::string_view programPath,
                                           std::vector<std::string>& messages);
 
-// The whole run. progress: show the directory being worked on (for a terminal).
+// The whole run. terminal: standard output is a terminal (the tools' screen layout with
+// its progress rows); otherwise plain lines.
 int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_view programPath,
-              bool progress = false);
+              bool terminal = false);
 
 }  // namespace qz::tools::qzscan

@@ -24,6 +24,25 @@ std::optional<ScanOptions> parseScanOptions(std::string_view commandTail) {
   return std::nullopt;
 }
 
+const ToolInfo& scanInfo() {
+  static const ToolInfo info{
+      "QZSCAN.EXE",
+      "scanner",
+      kUsage,
+      {"  -         the path is a directory below the drive's root (as the shell says)",
+       "  path      the directory whose tree is scanned, such as C:\\ or C:\\DOS",
+       "  (none)    Scan: report the infected files",
+       "  /R        Remove the viruses by their removal recipes",
+       "  /D        Delete the infected files",
+       "  /M1       repair programs from the integrity checker's signatures files",
+       "  /M2       as /M1, keeping a copy of each infected file",
+       "  /M3       put the copies kept by /M2 back",
+       "The option may be glued to the path (C:\\DOS/D) or follow it (C:\\DOS /D).",
+       "Report: QZSCAN.RPT in the root of the path's drive."},
+      [](std::string_view tail) { return parseScanOptions(tail).has_value(); }};
+  return info;
+}
+
 const char* modeName(Mode mode) {
   switch (mode) {
     case Mode::Scan:

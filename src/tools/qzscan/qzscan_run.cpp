@@ -51,11 +51,6 @@ struct Run : ToolRun {
   SaveStore store;
   Tally tally;
   std::string virCodePath;
-
-  void progress(const std::string& dir) {
-    progressLine(dir, "  (" + std::to_string(tally.get("files")) + " files, " +
-                          std::to_string(tally.get("infected")) + " infected)");
-  }
 };
 
 std::string namesOf(const Run& run, const std::vector<Detection>& detections) {
@@ -74,12 +69,12 @@ bool clearReadOnly(Run& run, const std::string& path, std::uint8_t attr) {
 }
 
 // Remove: the recipes of the signatures found, one after the other, until nothing is left.
-void removeByRecipe(Run& run, const std::string& path, const DosFindEntry& entry,
-                    const std::string& found) {
+void removeByRecipe(Run& run, const std::string& path, const std::string& shown,
+                    const DosFindEntry& entry, const std::string& found) {
   std::string content;
   if (std::uint16_t e = readWholeFile(run.dos(), path, content)) {
     run.tally.add("not cleaned");
-    run.note(path + "  infected: " + found + " - not removed: cannot be read (" + dosErrorText(e) +
+    run.note(shown + "  infected: " + found + " - not removed: cannot be read (" + dosErrorText(e) +
              ")");
     return;
   }
@@ -102,18 +97,18 @@ void removeByRecipe(Run& run, const std::string& path, const DosFindEntry& entry
   }
   if (!failure.empty()) {
     run.tally.add("not cleaned");
-    run.note(path + "  infected: " + found + " - not removed: " + failure);
+    run.note(shown + "  infected: " + found + " - not removed: " + failure);
     return;
   }
   const FileStamp stamp{entry.date, entry.time, entry.attr};
   if (std::uint16_t e = writeFileSafely(run.dos(), path, content, stamp)) {
     run.tally.add("not cleaned");
-    run.note(path + "  infected: " + found + " - not removed: " + dosErrorText(e) +
+    run.note(shown + "  infected: " + found + " - not removed: " + dosErrorText(e) +
              " while writing, file unchanged");
     return;
   }
   run.tally.add("disinfected");
-  std::string line = path + "  infected: " + found + " - removed";
+  std::string line = shown + "  infected: " + found + " - removed";
   // Where the integrity checker has data, say whether the result is the secured program.
   std::vector<ProgramRecord> records;
   const std::string dir = platform::Dos::fSplit(path).dir;
@@ -128,9 +123,9 @@ void removeByRecipe(Run& run, const std::string& path, const DosFindEntry& entry
 }
 
 // Methods 1 and 2: the program as the integrity checker secured it.
-void repairFromIntegrityData(Run& run, const std::string& path, const DosFindEntry& entry,
-                             const std::string& found) {
-  const std::string head = path + "  infected: " + found;
+void repairFromIntegrityData(Run& run, const std::string& path, const std::string& shown,
+                             const DosFindEntry& entry, const std::string& found) {
+  const std::string head = shown + "  infected: " + found;
   auto refuse = [&](const std::string& why) {
     run.tally.add("not repaired");
     run.note(head + " - not repaired: " + why);
@@ -185,31 +180,36 @@ void repairFromIntegrityData(Run& run, const std::string& path, const DosFindEnt
            (kept.empty() ? std::string() : ", copy kept as " + kept));
 }
 
-void handleInfected(Run& run, const std::string& path, const DosFindEntry& entry,
+void handleInfected(Run& run, const std::string& dosPath, const DosFindEntry& entry,
                     const std::vector<Detection>& detections) {
   run.tally.add("infected");
   const std::string found = namesOf(run, detections);
+  // Findings name the host file too when its DOS name is an alias; the DOS path is what
+  // the work uses.
+  const std::string shown = namedPath(run.dos(), dosPath);
+  auto refuse = [&](const std::string& tail) { run.note(shown + "  infected: " + found + tail); };
+  const std::string& path = dosPath;
   switch (run.options.mode) {
     case Mode::Scan:
     case Mode::Method3:
-      run.note(path + "  infected: " + found);
+      refuse("");
       return;
     case Mode::Remove:
-      removeByRecipe(run, path, entry, found);
+      removeByRecipe(run, path, shown, entry, found);
       return;
     case Mode::Delete:
       if (!clearReadOnly(run, path, entry.attr) || run.dos().erase(path) != 0) {
         run.dos().setAttr(path, entry.attr);
         run.tally.add("not deleted");
-        run.note(path + "  infected: " + found + " - could not be deleted");
+        refuse(" - could not be deleted");
         return;
       }
       run.tally.add("deleted");
-      run.note(path + "  infected: " + found + " - deleted");
+      refuse(" - deleted");
       return;
     case Mode::Method1:
     case Mode::Method2:
-      repairFromIntegrityData(run, path, entry, found);
+      repairFromIntegrityData(run, path, shown, entry, found);
       return;
   }
 }
@@ -217,16 +217,18 @@ void handleInfected(Run& run, const std::string& path, const DosFindEntry& entry
 void scanOne(Run& run, const std::string& path, const DosFindEntry& entry) {
   run.tally.add("files");
   std::vector<Detection> detections;
-  if (std::uint16_t e = run.engine.scanFile(run.dos(), path, detections)) {
+  const std::uint16_t e = run.engine.scanFile(run.dos(), path, detections);
+  run.fileDone(entry.size);
+  if (e) {
     run.tally.add("unreadable");
-    run.note(path + "  cannot be read (" + dosErrorText(e) + "), skipped");
+    run.note(namedPath(run.dos(), path) + "  cannot be read (" + dosErrorText(e) + "), skipped");
     return;
   }
   const bool virCode = upperAscii(path) == run.virCodePath;
   if (!detections.empty()) {
     handleInfected(run, path, entry, detections);
   } else if (virCode) {
-    run.note(path +
+    run.note(namedPath(run.dos(), path) +
              "  code cut out by the shell's self-check: no known virus in it; keep it "
              "for analysis");
   }
@@ -234,7 +236,7 @@ void scanOne(Run& run, const std::string& path, const DosFindEntry& entry) {
 
 void scanDirectory(Run& run, const DirListing& listing) {
   run.tally.add("directories");
-  run.progress(listing.dir);
+  run.enterDirectory(listing.dir);
   if (listing.error) {
     run.tally.add("unreadable");
     run.note(listing.dir + "  cannot be listed (" + dosErrorText(listing.error) + ")");
@@ -301,7 +303,7 @@ void putBackCopies(Run& run, const std::string& start) {
 }  // namespace
 
 int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_view programPath,
-              bool progress) {
+              bool terminal) {
   const std::optional<ScanOptions> options = parseScanOptions(commandTail);
   if (!options) {
     printLine(pc, kUsage);
@@ -313,14 +315,13 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
   const RunPlace place = runPlace(pc, options->path, programPath, "QZSCAN.EXE");
   const std::string& reportDir = place.reportDir;
 
-  Run run{{pc, ReportWriter(reportDir + kReportName)},
+  Run run{{pc, ReportWriter(reportDir + kReportName), ToolScreen(pc, terminal), {}},
           *options,
           engine,
           readIntegrityOptions(dos, programPath),
           SaveStore(dos, reportDir + "QZSAVE\\"),
           tallyFor(options->mode),
           std::string{place.drive, ':', '\\'} + kVirCodeName};
-  run.showProgress = progress;
 
   const std::optional<std::string> start = existingDirectory(dos, options->path);
   const std::string shownPath = start ? *start : options->path;
@@ -329,7 +330,7 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
                                 modeName(options->mode), shownPath) +
                   "Signatures: " + std::to_string(engine.signatures().size()) + " (" +
                   std::to_string(added) + " from " + kDefinitionsName + ")");
-  printLine(pc, "QZSCAN " + std::string(modeName(options->mode)) + " " + shownPath);
+  run.screen.begin("QZSCAN scanner", modeName(options->mode), shownPath, true);
   for (const std::string& m : messages) run.note(m);
   run.noteRejectedSignatureName(run.ini);
 
@@ -363,7 +364,6 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
       pc.runtime.ioResult();
     }
     if (!run.stopped) scanBootRecord(run);
-    run.clearProgress();
     if (run.tally.get("infected") > 0 || run.tally.get("unreadable") > 0) status = kExitFound;
     if (run.noteStopped()) status = kExitNoWork;
   }

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "platform/dos_types.hpp"
+#include "tools/common/report_text.hpp"
 #include "tools/common/safe_write.hpp"
+#include "tools/common/tool_screen.hpp"
 
 namespace qz::tools::qzx {
 
@@ -82,16 +84,6 @@ bool readChunk(platform::Dos& dos, std::uint16_t handle, std::uint64_t done, std
 }
 
 }  // namespace
-
-std::string groupedNumber(std::uint64_t n) {
-  std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 FileFacts examineFile(platform::Dos& dos, std::string_view input) {
   FileFacts f;

@@ -72,7 +72,4 @@ Comparison compareFiles(platform::Dos& dos, std::string_view first, std::string_
 // listed; otherwise at most kShownOffsets of them.
 std::vector<std::string> comparisonLines(const Comparison& c, bool forReport);
 
-// "12,345"
-std::string groupedNumber(std::uint64_t n);
-
 }  // namespace qz::tools::qzx

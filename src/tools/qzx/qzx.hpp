@@ -10,14 +10,16 @@
 #include <string_view>
 
 #include "platform/machine.hpp"
+#include "tools/common/tool_cli.hpp"
+#include "tools/common/tool_screen.hpp"
 #include "tools/qzx/file_compare.hpp"
 
 namespace qz::tools::qzx {
 
-// Exit statuses.
-inline constexpr int kExitDone = 0;         // a session ended, or two files are identical
-inline constexpr int kExitDiffer = 1;       // two files given on the command line differ
-inline constexpr int kExitNotCompared = 2;  // a name could not be used, or a bad command line
+// Exit statuses (the suite's, tool_cli.hpp).
+inline constexpr int kExitDone = kExitClean;         // a session ended, or two files are identical
+inline constexpr int kExitDiffer = kExitFound;       // two files given on the command line differ
+inline constexpr int kExitNotCompared = kExitError;  // a name could not be used
 
 inline constexpr const char* kReportName = "QZX.RPT";
 inline constexpr const char* kUsage =
@@ -27,13 +29,21 @@ inline constexpr const char* kUsage =
 // that name has no drive that resolves).
 std::string reportPathFor(platform::Machine& pc, const Comparison& c, std::string_view programPath);
 
-// One comparison: shows the outcome and writes the report. Returns the comparison.
+// Whether a command tail names no files or two (none of them an option of another program).
+bool acceptsQzxTail(std::string_view commandTail);
+// Name, usage and help of the program.
+const ToolInfo& qzxInfo();
+
+// One comparison: shows the outcome on the screen and writes the report. Returns the
+// comparison.
+Comparison compareAndReport(platform::Machine& pc, ToolScreen& screen, std::string_view first,
+                            std::string_view second, std::string_view programPath);
 Comparison compareAndReport(platform::Machine& pc, std::string_view first, std::string_view second,
                             std::string_view programPath);
 
-// The whole run; returns the exit status. clearScreen: the console is a terminal, whose
-// screen is cleared before the questions start (it still shows the shell's screen).
+// The whole run; returns the exit status. terminal: standard output is a terminal, which
+// gets the tools' screen layout (cleared, title row, text above the shell's resume box).
 int runQzx(platform::Machine& pc, std::string_view commandTail, std::string_view programPath,
-           bool clearScreen = false);
+           bool terminal = false);
 
 }  // namespace qz::tools::qzx

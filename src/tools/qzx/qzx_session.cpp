@@ -5,23 +5,12 @@
 #include "tools/common/report_place.hpp"
 #include "tools/common/report_text.hpp"
 #include "tools/common/safe_write.hpp"
+#include "tools/common/tool_cli.hpp"
 #include "tools/qzx/qzx.hpp"
 
 namespace qz::tools::qzx {
 
 namespace {
-
-std::vector<std::string> words(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
-    if (i > start) out.emplace_back(text.substr(start, i - start));
-  }
-  return out;
-}
 
 bool hasDrive(const FileFacts& f) {
   return f.path.size() >= 3 && f.path[1] == ':' && f.path[2] == '\\' &&
@@ -38,12 +27,34 @@ std::string reportPathFor(platform::Machine& pc, const Comparison& c,
   return path;
 }
 
-Comparison compareAndReport(platform::Machine& pc, std::string_view first, std::string_view second,
-                            std::string_view programPath) {
+bool acceptsQzxTail(std::string_view commandTail) {
+  const std::vector<std::string> args = splitWords(commandTail);
+  if (args.size() != 0 && args.size() != 2) return false;
+  for (const std::string& a : args) {
+    if (a[0] == '-') return false;
+  }
+  return true;
+}
+
+const ToolInfo& qzxInfo() {
+  static const ToolInfo info{
+      "QZX.EXE",
+      "file comparer",
+      kUsage,
+      {"  (no names)    ask for the two names again and again; Esc leaves",
+       "  file sample   compare a file with a virus sample (such as \\VIR-CODE) or",
+       "                with a suspected copy, byte by byte, once",
+       "Report: QZX.RPT in the root of the first file's drive."},
+      acceptsQzxTail};
+  return info;
+}
+
+Comparison compareAndReport(platform::Machine& pc, ToolScreen& screen, std::string_view first,
+                            std::string_view second, std::string_view programPath) {
   const Comparison c = compareFiles(pc.dos, first, second);
   pc.runtime.ioResult();
-  printLine(pc);
-  for (const std::string& line : comparisonLines(c, false)) printLine(pc, line);
+  screen.line();
+  for (const std::string& line : comparisonLines(c, false)) screen.line(line);
 
   ReportWriter report(reportPathFor(pc, c, programPath));
   std::string heading = reportHeading(pc, "QZX file comparison report", "QZX", "Compare",
@@ -54,46 +65,51 @@ Comparison compareAndReport(platform::Machine& pc, std::string_view first, std::
   const std::uint16_t e = report.save(pc.dos);
   pc.runtime.ioResult();
   if (e) {
-    printLine(pc, "The report could not be written to " + report.path() + " (DOS error " +
-                      std::to_string(e) + ").");
+    screen.line("The report could not be written to " + report.path() + " (DOS error " +
+                std::to_string(e) + ").");
   } else {
-    printLine(pc, "Report written to " + report.path() + ".");
+    screen.line("Report written to " + report.path() + ".");
   }
   return c;
 }
 
+Comparison compareAndReport(platform::Machine& pc, std::string_view first, std::string_view second,
+                            std::string_view programPath) {
+  ToolScreen screen(pc, false);
+  return compareAndReport(pc, screen, first, second, programPath);
+}
+
 int runQzx(platform::Machine& pc, std::string_view commandTail, std::string_view programPath,
-           bool clearScreen) {
-  const std::vector<std::string> args = words(commandTail);
-  if (args.size() == 1 && (args[0] == "/?" || args[0] == "-?")) {
+           bool terminal) {
+  const std::vector<std::string> args = splitWords(commandTail);
+  if (!acceptsQzxTail(commandTail)) {
     printLine(pc, kUsage);
-    return kExitDone;
+    return kExitUsage;
   }
+  ToolScreen screen(pc, terminal);
   if (args.size() == 2) {
-    const Comparison c = compareAndReport(pc, args[0], args[1], programPath);
+    screen.begin("QZX file comparer", "Compare", args[0], false);
+    const Comparison c = compareAndReport(pc, screen, args[0], args[1], programPath);
+    screen.end();
     if (!c.compared) return kExitNotCompared;
     return c.identical() ? kExitDone : kExitDiffer;
   }
-  if (!args.empty()) {
-    printLine(pc, kUsage);
-    return kExitNotCompared;
-  }
 
-  if (clearScreen) print(pc, "\x1b[0m\x1b[2J\x1b[H");  // as ANSI.SYS takes it
-  printLine(pc, "QZX - file comparer of the Tarvolanth anti-virus suite");
-  printLine(pc, "Compares a file with a virus sample (such as \\VIR-CODE) or with a suspected");
-  printLine(pc, "copy, byte by byte. Press Esc at a question to leave.");
+  screen.begin("QZX file comparer", "Compare", "", false);
+  screen.line("Compares a file with a virus sample (such as \\VIR-CODE) or with a suspected");
+  screen.line("copy, byte by byte. Press Esc at a question to leave.");
   for (;;) {
-    printLine(pc);
-    print(pc, "File to examine: ");
+    screen.line();
+    screen.text("File to examine: ");
     const std::optional<std::string> first = readLine(pc);
     if (!first) break;
-    print(pc, "Compare it with (virus sample or other file): ");
+    screen.text("Compare it with (virus sample or other file): ");
     const std::optional<std::string> second = readLine(pc);
     if (!second) break;
-    compareAndReport(pc, *first, *second, programPath);
+    compareAndReport(pc, screen, *first, *second, programPath);
   }
-  printLine(pc, "QZX ended.");
+  screen.line("QZX ended.");
+  screen.end();
   return kExitDone;
 }
 

@@ -1,0 +1,45 @@
+#include "host/host_choice.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include "host/terminal_caps.hpp"
+
+namespace qz::host {
+
+platform::HostPort& HostChoice::port() {
+  if (terminal) return *terminal;
+  return *headless;
+}
+
+void HostChoice::attach(platform::Machine& pc) {
+  if (terminal) terminal->attach(pc);
+  if (headless) headless->attach(pc);
+}
+
+void HostChoice::finish() {
+  if (terminal) terminal->finish();
+  if (headless) headless->finish();
+}
+
+HostChoice chooseHost(TerminalHostOptions options) {
+  HostChoice choice;
+  const char* term = std::getenv("TERM");
+  const TerminalCaps caps = terminalCapsFor(term);
+  if (!options.colours) options.colours = colourDepthOf(caps, term, std::getenv("COLORTERM"));
+  if (!caps.cursorAddressing) {
+    choice.headless = std::make_unique<HeadlessHost>(
+        "the terminal type '" + std::string(term) +
+        "' cannot move the cursor (its terminfo entry has no cursor addressing); set TERM to "
+        "the terminal's real type");
+    return choice;
+  }
+  try {
+    choice.terminal = std::make_unique<TerminalHost>(options);
+  } catch (const TerminalUnavailable& e) {
+    choice.headless = std::make_unique<HeadlessHost>(e.what());
+  }
+  return choice;
+}
+
+}  // namespace qz::host
