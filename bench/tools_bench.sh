@@ -1,39 +1,44 @@
 #!/usr/bin/env bash
 # Benchmark of the suite's integrity checker and scanner (figures, not a test).
 #
-# Builds a corpus of program files (a few hundred MB, SIZE_MB to change it) on a machine of
-# its own and prints, from one run, side by side:
-#   QZB Secure and Validate   against sha256sum over the same files in three shapes of tree,
-#                             alternated pairs (bench/qzb_bench.sh; goal: <= 1.0 x);
-#   QZSCAN Scan               against ClamAV's clamscan with the same patterns as a custom
-#                             .ndb database (same detections; goal: 3 x faster than
-#                             clamscan, and no slower than sha256sum).
-# clamscan comes from the Debian package clamav, installed here when missing; without it
-# the other figures are still printed.
+#   bench/tools_bench.sh [qzb|qzscan|all]          (default: all)
+#
+# Three shapes of files, on a machine of their own, in the page cache:
+#   small   20,000 files of 4 KB in 100 folders
+#   folder  20,000 files of 4 KB in one folder
+#   large   32 files of 8 MiB
+# Every comparison runs the two sides alternately RUNS times and prints the median of the
+# per-pair ratios with their min and max (and the median seconds of each side).
+#   QZB      Secure and Validate against sha256sum over the same files (goal <= 1.0 x).
+#   QZSCAN   with 20,000 and 200,000 random signatures (16 to 64 bytes, some with ?? and
+#            {n-m} gaps) plus planted ones, as one .ndb file beside QZSCAN.EXE that
+#            clamscan gets too (-d): against sha256sum (goal <= 1.0 x), against clamscan,
+#            peak memory (goal <= 64 MiB), and both must report exactly the planted files.
+# clamscan comes from the Debian package clamav; without it its figures are left out.
+# Environment: BUILD (build-rel), RUNS (5), CLAM_RUNS (RUNS), SHAPES, SIGNATURE_SETS, KEEP=1
+# keeps the files.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${BUILD:-$ROOT/build-bench}
-SIZE_MB=${SIZE_MB:-300}
-EXTRA_SIGNATURES=${EXTRA_SIGNATURES:-200}
+BUILD=${BUILD:-$ROOT/build-rel}
+RUNS=${RUNS:-5}
+CLAM_RUNS=${CLAM_RUNS:-$RUNS}  # clamscan takes minutes with 200,000 signatures; 0 leaves it out
+SHAPES=${SHAPES:-"small folder large"}
+SIGNATURE_SETS=${SIGNATURE_SETS:-"20000 200000"}
+WHAT=${1:-all}
 
-echo "== building the tools (Release) in $BUILD"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target qzb_exe qzscan_exe -j2 >/dev/null
+build_tools() {
+  echo "== building the tools (Release) in $BUILD"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF >/dev/null
+  nice cmake --build "$BUILD" --target qzb_exe qzscan_exe >/dev/null
+}
 
-if ! command -v clamscan >/dev/null 2>&1; then
-  echo "== installing clamav for the comparison"
-  if ! { apt-get install -y -q clamav >/dev/null 2>&1 ||
-         { apt-get update -q >/dev/null 2>&1 && apt-get install -y -q clamav >/dev/null 2>&1; }; }; then
-    echo "   clamav could not be installed: the clamscan figures are left out"
-  fi
-fi
-
-WORK=$(mktemp -d /tmp/qz-bench-XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/C/QZ" "$WORK/C/CORPUS"
-cp "$BUILD/QZB.EXE" "$BUILD/QZSCAN.EXE" "$WORK/C/QZ/"
-cat > "$WORK/machine.toml" <<'TOML'
+make_machine() {
+  WORK=$(mktemp -d /tmp/qz-bench-XXXXXX)
+  [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$WORK"' EXIT
+  mkdir -p "$WORK/C/QZ"
+  cp "$BUILD/QZB.EXE" "$BUILD/QZSCAN.EXE" "$WORK/C/QZ/"
+  cat > "$WORK/machine.toml" <<'TOML'
 [dos]
 version = "6.22"
 [dos.environment]
@@ -41,119 +46,200 @@ COMSPEC = 'C:\COMMAND.COM'
 [drives]
 C = { path = "C" }
 TOML
+  export QZ_MACHINE="$WORK/machine.toml"
+}
 
-echo "== building a corpus of $SIZE_MB MB with $EXTRA_SIGNATURES extra signatures"
-python3 - "$WORK" "$SIZE_MB" "$EXTRA_SIGNATURES" <<'PY'
+# The shapes, with the planted signatures' bytes in a few files of each (listed in
+# $WORK/planted.<shape>) and those signatures in $WORK/planted.ndb.
+make_shapes() {
+  echo "== writing the shapes: $SHAPES"
+  python3 - "$WORK" $SHAPES <<'PY'
 import os, random, sys
-work, size_mb, extra = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+work, shapes = sys.argv[1], sys.argv[2:]
 rng = random.Random(1994)
-# The standard anti-virus test string, kept scrambled (XOR 5Ah) in this script.
-eicar = bytes(b ^ 0x5A for b in bytes.fromhex(
-    "026F157B0A7F1A1B0A016E060A00026F6E720A04736D1919736D277E1F13191B0877090E1B141E1B"
-    "081E771B140E130C13080F09770E1F090E771C13161F7B7E12711270"))
-assert eicar.startswith(b"X5O!") and len(eicar) == 68
-prepend_marker = b"QZ-TEST-PREPENDED-SAMPLE"
+def rand(n): return rng.randbytes(n)
 
-# Extra signatures: random bytes with some wildcards and gaps, in both syntaxes.
-defs, ndb, plants = [], [], []
-for i in range(extra):
-    parts_def, parts_ndb, plant = [], [], b""
-    for k in range(rng.randint(1, 3)):
-        lit = bytes(rng.randrange(256) for _ in range(rng.randint(6, 14)))
-        if k:
-            gmin = rng.randint(0, 4); gmax = gmin + rng.randint(1, 6)
-            parts_def.append("{%d-%d}" % (gmin, gmax)); parts_ndb.append("{%d-%d}" % (gmin, gmax))
-            plant += bytes(rng.randrange(256) for _ in range(rng.randint(gmin, gmax)))
-        h = lit.hex().upper()
-        if rng.random() < 0.3:  # one wildcard byte inside
-            j = rng.randrange(1, len(lit) - 4)
-            h = h[:2 * j] + "??" + h[2 * j + 2:]
-        parts_def.append(h); parts_ndb.append(h)
-        plant += lit
-    name = "Bench.Sig%03d" % i
-    defs.append("%s | any | %s" % (name, " ".join(parts_def)))
-    ndb.append("%s:0:*:%s" % (name, "".join(parts_ndb)))
-    plants.append(plant)
-with open(os.path.join(work, "C", "QZ", "QZSCAN.DEF"), "w", newline="\r\n") as f:
-    f.write("\n".join(defs) + "\n")
-with open(os.path.join(work, "bench.ndb"), "w") as f:
-    f.write("EICAR-Test-File:0:*:%s\n" % eicar.hex().upper())
-    f.write("QZ-Test.Prepend:0:0:EB??%s\n" % prepend_marker.hex().upper())
-    f.write("\n".join(ndb) + "\n")
+# Planted signatures: anywhere, at offset 0, and 100 bytes before the end of the file.
+planted = []  # (name, offset form, hex, bytes to plant, where)
+for i in range(12):
+    a, b = rand(rng.randint(8, 20)), rand(rng.randint(8, 20))
+    gap = rng.randint(1, 6)
+    hexsig = a.hex() + "{%d-%d}" % (gap - 1, gap + 2) + b[:3].hex() + "??" + b[4:].hex()
+    body = a + rand(gap) + b
+    where = "*" if i % 4 else ("0" if i % 8 == 0 else "EOF-%d" % (len(body) + 100))
+    planted.append(("Bench.Planted%02d" % i, where, hexsig, body))
+with open(os.path.join(work, "planted.ndb"), "w") as f:
+    for name, where, hexsig, _ in planted:
+        f.write("%s:0:%s:%s\n" % (name, where, hexsig))
 
-exts = ["EXE", "COM", "BIN", "DLL", "OVL", "SYS"]
-total, n = 0, 0
-target = size_mb * 1024 * 1024
-while total < target:
-    d = os.path.join(work, "C", "CORPUS", "D%03d" % (n // 40))
-    os.makedirs(d, exist_ok=True)
-    size = int(2 ** rng.uniform(13, 22))  # 8 KB to 4 MB
-    data = bytearray(os.urandom(size))
-    kind = rng.random()
-    if kind < 0.02:
-        at = rng.randrange(0, size - len(eicar)); data[at:at + len(eicar)] = eicar
-    elif kind < 0.03:
-        data[0:2] = b"\xEB\x3E"; data[2:2 + len(prepend_marker)] = prepend_marker
-    elif kind < 0.05:
-        p = rng.choice(plants); at = rng.randrange(0, size - len(p)); data[at:at + len(p)] = p
-    with open(os.path.join(d, "F%05d.%s" % (n, exts[n % len(exts)])), "wb") as f:
-        f.write(data)
-    total += size; n += 1
-print("   %d files, %.0f MB" % (n, total / 1048576))
+layout = {"small": (20000, 4096, 100), "folder": (20000, 4096, 1), "large": (32, 8 << 20, 1)}
+for shape in shapes:
+    count, size, folders = layout[shape]
+    top = os.path.join(work, "C", shape.upper())
+    chosen = {rng.randrange(count): planted[(k * 5 + len(shape)) % len(planted)]
+              for k in range(4)}
+    names = []
+    for n in range(count):
+        d = os.path.join(top, "D%03d" % (n % folders)) if folders > 1 else top
+        if n < folders: os.makedirs(d, exist_ok=True)
+        data = bytearray(rand(size))
+        rel = os.path.relpath(os.path.join(d, "F%05d.BIN" % n), top)
+        if n in chosen:
+            name, where, _, body = chosen[n]
+            at = (0 if where == "0" else size - 100 - len(body) if where.startswith("EOF")
+                  else rng.randrange(0, size - len(body)))
+            data[at:at + len(body)] = body
+            names.append(rel)
+        with open(os.path.join(top, rel), "wb") as f:
+            f.write(data)
+    with open(os.path.join(work, "planted." + shape), "w") as f:
+        f.write("".join(sorted(x + "\n" for x in names)))
 PY
-
-CORPUS="$WORK/C/CORPUS"
-export QZ_MACHINE="$WORK/machine.toml" QZ_DOS_PROGRAM='C:\QZ\QZB.EXE'
-find "$CORPUS" -type f -print0 | xargs -0 cat > /dev/null  # everything in the page cache
-
-seconds() {
-  local s e
-  s=$(date +%s.%N)
-  "$@" > "$WORK/last.out" 2>&1 || true
-  e=$(date +%s.%N)
-  awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", e - s }'
+  find "$WORK/C" -type f -print0 | xargs -0 cat > /dev/null  # everything in the page cache
 }
-# The best of RUNS runs (the machine may be busy with other work).
-RUNS=${RUNS:-3}
-best() {
-  local b="" t i
-  for ((i = 0; i < RUNS; i++)); do
-    t=$(seconds "$@")
-    b=$(awk -v a="$b" -v t="$t" 'BEGIN { printf "%s", (a == "" || t < a) ? t : a }')
+
+# N random signatures, 16 to 64 bytes, some with ?? and {n-m}, plus the planted ones.
+make_signatures() {
+  python3 - "$WORK" "$1" <<'PY'
+import random, sys
+work, count = sys.argv[1], int(sys.argv[2])
+rng = random.Random(count)
+with open(work + "/C/QZ/BENCH.NDB", "w") as f:
+    for i in range(count):
+        n = rng.randint(16, 64)
+        parts = [rng.randbytes(n).hex()]
+        if rng.random() < 0.3:  # a gap of a few bytes between two halves
+            cut = 2 * rng.randint(8, n - 8)
+            g = rng.randint(0, 4)
+            parts = [parts[0][:cut], "{%d-%d}" % (g, g + rng.randint(1, 8)), parts[0][cut:]]
+        for _ in range(rng.choice((0, 0, 1, 2))):  # a wildcard byte or two, away from the ends
+            k = rng.randrange(len(parts))
+            p = parts[k]
+            if p.startswith("{") or len(p) < 24: continue
+            j = 2 * rng.randint(5, len(p) // 2 - 6)
+            parts[k] = p[:j] + "??" + p[j + 2:]
+        f.write("Bench.Sig%06d:0:*:%s\n" % (i, "".join(parts)))
+    f.write(open(work + "/planted.ndb").read())
+PY
+}
+
+# Seconds and peak memory (KiB) of one command into T and M; its output in $WORK/last.out.
+timed() {
+  /usr/bin/time -f "%e %M" -o "$WORK/time.out" "$@" > "$WORK/last.out" 2>&1 || true
+  read -r T M < <(tail -n 1 "$WORK/time.out")
+}
+
+sha_side() { timed sh -c "find '$WORK/C/${1^^}' -type f -print0 | xargs -0 sha256sum"; }
+qzb_secure() { QZ_DOS_PROGRAM='C:\QZ\QZB.EXE' timed "$WORK/C/QZ/QZB.EXE" " C:\\${1^^}/S"; }
+qzb_validate() { QZ_DOS_PROGRAM='C:\QZ\QZB.EXE' timed "$WORK/C/QZ/QZB.EXE" " C:\\${1^^}"; }
+qzscan_side() { QZ_DOS_PROGRAM='C:\QZ\QZSCAN.EXE' timed "$WORK/C/QZ/QZSCAN.EXE" " C:\\${1^^}"; }
+clam_side() {
+  timed clamscan --no-summary --infected -r -d "$WORK/C/QZ/BENCH.NDB" "$WORK/C/${1^^}"
+}
+
+# The files each side reported, relative to the shape's folder, sorted.
+qzscan_found() {
+  grep -o '^C:\\[^ ]*  infected' "$WORK/C/QZSCAN.RPT" | sed 's/  infected$//' |
+    sed "s/^C:\\\\${1^^}\\\\//; s/\\\\/\\//g" | sort
+}
+clam_found() { grep ' FOUND$' "$WORK/last.out" | sed "s/: .*//; s|^$WORK/C/${1^^}/||" | sort; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# compare LABEL "SIDE_A ARGS" "SIDE_B ARGS" [CHECK]: the two sides alternately, RUNS pairs;
+# CHECK (a function) runs after each side with the side's name.
+compare() {
+  local label=$1 a=$2 b=$3 check=${4:-} runs=${5:-$RUNS} i ta tb ma=0
+  local ratios=() times_a=() times_b=()
+  for ((i = 0; i < runs; i++)); do
+    if ((i % 2 == 0)); then
+      $a; ta=$T; ma=$((M > ma ? M : ma)); [ -z "$check" ] || $check a
+      $b; tb=$T; [ -z "$check" ] || $check b
+    else
+      $b; tb=$T; [ -z "$check" ] || $check b
+      $a; ta=$T; ma=$((M > ma ? M : ma)); [ -z "$check" ] || $check a
+    fi
+    ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')")
+    times_a+=("$ta")
+    times_b+=("$tb")
   done
-  echo "$b"
+  local med min max
+  med=$(printf '%s\n' "${ratios[@]}" | median)
+  min=$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)
+  max=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
+  printf "%-44s %6.2fx (min %.2f, max %.2f)  %7.2fs vs %7.2fs  peak %5d MiB\n" "$label" "$med" \
+    "$min" "$max" "$(printf '%s\n' "${times_a[@]}" | median)" \
+    "$(printf '%s\n' "${times_b[@]}" | median)" $((ma / 1024))
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-T_SHA=$(best sh -c "find '$CORPUS' -type f -print0 | xargs -0 sha256sum")
-export QZ_DOS_PROGRAM='C:\QZ\QZSCAN.EXE'
-T_SCAN=$(best "$WORK/C/QZ/QZSCAN.EXE" ' C:\CORPUS')
-grep "infected:" "$WORK/C/QZSCAN.RPT" | grep -v "^Summary" | sed 's/  infected:.*//; s/.*\\//' | sort > "$WORK/qz.found"
+# --- QZB ---------------------------------------------------------------------------------
+bench_qzb() {
+  echo
+  echo "== QZB against sha256sum (ratio = QZB / sha256sum, goal <= 1.0)"
+  local shape
+  for shape in $SHAPES; do
+    qzb_secure "$shape"
+    compare "QZB Secure   $shape" "qzb_secure $shape" "sha_side $shape"
+    compare "QZB Validate $shape" "qzb_validate $shape" "sha_side $shape"
+    grep -q "changed: 0, new: 0, missing: 0" "$WORK/C/QZB.RPT" ||
+      echo "   (validation of $shape did not find everything unchanged)"
+  done
+}
 
-T_CLAM=""
-if command -v clamscan >/dev/null 2>&1; then
-  T_CLAM=$(best clamscan --no-summary --infected -r -d "$WORK/bench.ndb" \
-    --max-filesize=100M --max-scansize=100M "$CORPUS")
-  grep "FOUND$" "$WORK/last.out" | sed 's/:.*//; s/.*\///' | sort > "$WORK/clam.found"
-fi
-
-echo
-echo "== figures (seconds, best of $RUNS runs, files in the page cache)"
-printf "%-28s %8.2f\n" "sha256sum" "$T_SHA"
-printf "%-28s %8.2f   %sx sha256sum (goal <= 1.0)\n" "QZSCAN Scan" "$T_SCAN" "$(ratio "$T_SCAN" "$T_SHA")"
-if [ -n "$T_CLAM" ]; then
-  printf "%-28s %8.2f   QZSCAN is %sx faster (goal >= 3)\n" "clamscan (same patterns)" "$T_CLAM" "$(ratio "$T_CLAM" "$T_SCAN")"
-  if cmp -s "$WORK/qz.found" "$WORK/clam.found"; then
-    echo "detections: the same $(wc -l < "$WORK/qz.found") files"
+# --- QZSCAN ------------------------------------------------------------------------------
+DETECTION_ERRORS=0
+# After each run of a scanner (side a: QZSCAN; side b: clamscan in the pair against it):
+# exactly the planted files of the shape?
+check_planted() {
+  local who found
+  if [ "$1" = a ]; then
+    who=QZSCAN
+    found=$(qzscan_found "$CURRENT_SHAPE")
+  elif [ "$CURRENT_PAIR" = clamscan ]; then
+    who=clamscan
+    found=$(clam_found "$CURRENT_SHAPE")
   else
-    echo "detections differ: QZSCAN $(wc -l < "$WORK/qz.found"), clamscan $(wc -l < "$WORK/clam.found")"
-    diff "$WORK/qz.found" "$WORK/clam.found" | head -20 || true
+    return 0
   fi
-else
-  echo "clamscan: not available"
-  echo "QZSCAN detections: $(wc -l < "$WORK/qz.found") files"
-fi
+  if [ "$found" != "$(cat "$WORK/planted.$CURRENT_SHAPE")" ]; then
+    echo "   $who did not report exactly the planted files in $CURRENT_SHAPE:"
+    diff <(echo "$found") "$WORK/planted.$CURRENT_SHAPE" | head -5 || true
+    DETECTION_ERRORS=$((DETECTION_ERRORS + 1))
+  fi
+}
 
-# The integrity checker in its three shapes of tree, with the same build.
-echo
-BUILD="$BUILD" "$ROOT/bench/qzb_bench.sh"
+bench_qzscan() {
+  local count shape have_clam=1
+  command -v clamscan > /dev/null 2>&1 && [ "$CLAM_RUNS" -gt 0 ] || have_clam=0
+  for count in $SIGNATURE_SETS; do
+    make_signatures "$count"
+    echo
+    echo "== QZSCAN with $count random + 12 planted signatures (BENCH.NDB, also given to clamscan)"
+    for shape in $SHAPES; do
+      CURRENT_SHAPE=$shape
+      CURRENT_PAIR=sha256sum
+      compare "QZSCAN / sha256sum   $shape" "qzscan_side $shape" "sha_side $shape" check_planted
+      if [ "$have_clam" = 1 ]; then
+        CURRENT_PAIR=clamscan
+        compare "QZSCAN / clamscan    $shape" "qzscan_side $shape" "clam_side $shape" check_planted \
+          "$CLAM_RUNS"
+      fi
+    done
+    grep -m1 '^Signatures:' "$WORK/C/QZSCAN.RPT" || true
+  done
+  [ "$have_clam" = 1 ] || echo "clamscan: left out (CLAM_RUNS=0, or no Debian package clamav)"
+  if [ "$DETECTION_ERRORS" = 0 ]; then
+    echo "detections: every run of QZSCAN$([ "$have_clam" = 1 ] && echo " and clamscan") reported exactly the planted files"
+  else
+    echo "detections: $DETECTION_ERRORS runs did not report exactly the planted files"
+  fi
+}
+
+build_tools
+make_machine
+make_shapes
+case "$WHAT" in
+  qzb) bench_qzb ;;
+  qzscan) bench_qzscan ;;
+  *) bench_qzscan; bench_qzb ;;
+esac

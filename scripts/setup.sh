@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libtomlplusplus-dev
-          libvterm-dev libncurses-dev tmux attr ccache clang-14 libclang-rt-14-dev)
+          libvterm-dev libncurses-dev tmux attr ccache clang-14 libclang-rt-14-dev nettle-dev)
 
 missing=()
 for p in "${packages[@]}"; do

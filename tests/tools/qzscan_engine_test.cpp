@@ -2,9 +2,10 @@
 // borders, and the multi-pattern automaton against a plain search.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
-#include "tools/qzscan/anchor_filter.hpp"
+#include "tools/qzscan/anchor_index.hpp"
 #include "tools/qzscan/sample_infections.hpp"
 #include "tools/qzscan/scan_engine.hpp"
 #include "tools/qzscan/scan_recipe.hpp"
@@ -95,7 +96,7 @@ TEST(ScanEngine, EicarAtAnyOffsetAndAcrossBlockBorders) {
       engine.blockSize = block;
       const auto found = engine.scanBytes(content);
       ASSERT_EQ(found.size(), 1u) << "block " << block << " offset " << offset;
-      EXPECT_EQ(engine.signatures()[found[0].signature].name, "EICAR-Test-File");
+      EXPECT_EQ(engine.name(found[0].signature), "EICAR-Test-File");
       EXPECT_EQ(found[0].offset, static_cast<std::int64_t>(offset));
     }
   }
@@ -171,9 +172,9 @@ TEST(ScanEngine, SampleInfectionsAndTheirRecipes) {
                         Case{infectPrependedSample(program), "QZ-Test.Prepend"}}) {
     const auto found = engine.scanBytes(c.infected);
     ASSERT_EQ(found.size(), 1u) << c.name;
-    const Signature& s = engine.signatures()[found[0].signature];
-    EXPECT_EQ(s.name, c.name);
-    const auto cleaned = applyRecipe(s.recipe, c.infected, found[0].offset);
+    EXPECT_EQ(engine.name(found[0].signature), c.name);
+    const auto cleaned =
+        applyRecipe(engine.table().recipe(found[0].signature), c.infected, found[0].offset);
     ASSERT_TRUE(cleaned.has_value()) << c.name;
     EXPECT_EQ(*cleaned, program) << c.name;
     EXPECT_TRUE(engine.scanBytes(*cleaned).empty());
@@ -194,32 +195,55 @@ TEST(ScanRecipe, StepsOutsideTheFileAreRefused) {
   EXPECT_FALSE(applyRecipe({}, content, 0));
 }
 
-TEST(AnchorFilter, OffersEveryPlaceAPlainSearchFindsWhateverTheNumberOfAnchors) {
+// Every place where an anchor starts is offered, with one probe per position (4-byte
+// anchors) or per 4th position (7-byte anchors, entered once per key), whatever the number
+// of anchors and wherever the data starts in the file.
+TEST(AnchorIndex, OffersEveryPlaceAPlainSearchFindsWhateverTheNumberOfAnchors) {
   std::mt19937 rng(12345);
-  for (std::size_t count : {1u, 10u, 300u, 3000u}) {
-    std::vector<std::string> anchors;
-    for (std::size_t i = 0; i < count; ++i) {
-      std::string p(4 + rng() % 12, '\0');
-      for (char& ch : p) ch = static_cast<char>('a' + rng() % 4);  // small alphabet: overlaps
-      anchors.push_back(p);
-    }
-    std::string text(20000, '\0');
-    for (char& ch : text) ch = static_cast<char>('a' + rng() % 4);
-    std::vector<std::pair<std::size_t, std::size_t>> expected, got;
-    for (std::size_t a = 0; a < anchors.size(); ++a) {
-      const std::string prefix = anchors[a].substr(0, AnchorFilter::kPrefix);
-      for (std::size_t at = text.find(prefix); at != std::string::npos;
-           at = text.find(prefix, at + 1)) {
-        expected.emplace_back(at, a);
+  for (const unsigned stride : {1u, 4u}) {
+    const std::size_t length = stride + 3;
+    for (std::size_t count : {1u, 10u, 300u, 3000u, 30000u}) {
+      std::vector<std::string> anchors;
+      std::vector<AnchorIndex::Key> keys;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::string p(length, '\0');
+        for (char& ch : p) ch = static_cast<char>('a' + rng() % 4);  // small alphabet: overlaps
+        anchors.push_back(p);
+        for (std::uint32_t d = 0; d < stride; ++d) {
+          std::uint32_t key;
+          std::memcpy(&key, p.data() + d, 4);
+          AnchorIndex::Key k{};
+          k.key = key;
+          k.anchor = static_cast<std::uint32_t>(i);
+          k.delta = d;
+          keys.push_back(k);
+        }
       }
+      std::string text(20000, '\0');
+      for (char& ch : text) ch = static_cast<char>('a' + rng() % 4);
+      const std::size_t sample = std::min<std::size_t>(count, 60);  // anchors checked
+      std::vector<std::pair<std::int64_t, std::size_t>> expected, got;
+      for (std::size_t a = 0; a < sample; ++a) {
+        for (std::size_t at = text.find(anchors[a]); at != std::string::npos;
+             at = text.find(anchors[a], at + 1)) {
+          expected.emplace_back(static_cast<std::int64_t>(at), a);
+        }
+      }
+      const AnchorIndex index(keys, stride, stride == 1 ? 64 : 16);
+      const std::int64_t origin = static_cast<std::int64_t>(rng() % 9);
+      index.run(reinterpret_cast<const std::uint8_t*>(text.data()),
+                text.size() - AnchorIndex::kKeyBytes + 1, origin,
+                [&](std::uint32_t a, std::int64_t at) {
+                  // Candidates: the place must still be checked against the whole anchor.
+                  if (a < sample && at >= 0 &&
+                      text.compare(static_cast<std::size_t>(at), length, anchors[a]) == 0) {
+                    got.emplace_back(at, a);
+                  }
+                });
+      std::sort(expected.begin(), expected.end());
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, expected) << count << " anchors, stride " << stride;
     }
-    const AnchorFilter filter(anchors);
-    filter.run(reinterpret_cast<const std::uint8_t*>(text.data()),
-               text.size() - AnchorFilter::kPrefix + 1,
-               [&](std::uint32_t a, std::size_t i) { got.emplace_back(i, a); });
-    std::sort(expected.begin(), expected.end());
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, expected) << count << " anchors";
   }
 }
 
@@ -250,7 +274,7 @@ TEST(ScanEngine, ManySignaturesAtOnceFindExactlyThePlantedOnes) {
   engine.blockSize = 4096;
   std::vector<std::string> names;
   for (const Detection& d : engine.scanBytes(content))
-    names.push_back(engine.signatures()[d.signature].name);
+    names.push_back(std::string(engine.name(d.signature)));
   EXPECT_EQ(names, (std::vector<std::string>{"S5", "S77", "S499"}));
 }
 

@@ -49,8 +49,8 @@ TEST_F(Qzscan, ScanReportsEveryInfectedFileAndChangesNothing) {
   EXPECT_EQ(file("C:\\SAMPLES\\GREET.COM"), qzscan::infectAppendedSample(greet));
   const std::string r = report();
   EXPECT_EQ(r.rfind("QZSCAN scanner report\r\nDate: 2026-12-12  Time: 10:00:00\r\n"
-                    "Program: C:\\QZ\\QZSCAN.EXE  Mode: Scan  Path: C:\\\r\nSignatures: 3 (0 from "
-                    "QZSCAN.DEF)\r\n",
+                    "Program: C:\\QZ\\QZSCAN.EXE  Mode: Scan  Path: C:\\\r\n"
+                    "Signatures: 3 (3 built in)\r\n",
                     0),
             0u)
       << r;
@@ -187,7 +187,50 @@ TEST_F(Qzscan, DefinitionsFileBesideTheProgramAddsSignatures) {
   EXPECT_TRUE(
       reported("C:\\QZ\\QZSCAN.DEF line 3: the pattern needs a run of at least 4 exact "
                "bytes (line ignored)"));
-  EXPECT_NE(report().find("Signatures: 4 (1 from QZSCAN.DEF)"), std::string::npos);
+  EXPECT_NE(report().find("Signatures: 4 (3 built in, 1 from QZSCAN.DEF)"), std::string::npos);
+}
+
+// Signature files in the formats other scanners keep: body patterns (.NDB) and whole-file
+// hashes (.HDB MD5, .HSB SHA-1 and SHA-256), each counted in the header by file; bad and
+// unsupported lines are named with their file and line and the rest still work.
+TEST_F(Qzscan, NdbHdbAndHsbFilesBesideTheProgramAddSignatures) {
+  put("C:\\QZ\\LOCAL.NDB",
+      "Ndb.Marker:0:*:4d41524b{0-8}45442d42592d(54|55)4553\n"
+      "Ndb.Pe:1:*:4d41524b4544\n"
+      "Ndb.Ep:0:EP+0:4d41524b4544\n"
+      "Ndb.Later:0:*:41424344:999\n");
+  // "hello\n" as MD5, "bye\n" as SHA-1, "end\n" as SHA-256 (sizes 6, 4, 4).
+  put("C:\\QZ\\LOCAL.HDB", "b1946ac92492d2347c6235b4d2611184:6:Hdb.Hello\nnot-a-hash:6:Bad\n");
+  put("C:\\QZ\\LOCAL.HSB",
+      "b9e6cc3f7a6b1b7b9f9a0e1c3a5b6f6d1f1e7c2a:5:Hsb.Other\n"
+      "ee9e51458f4642f48efe956962058245ee7127b1:4:Hsb.Bye\n"
+      "48332FE667BC51AC4A51BA0EFE734441C90DEF55C60A26D7DB275ECBBCF42F15:4:Hsb.End\n");
+  put("C:\\DATA\\NOTE.TXT", "this file is MARK...ED-BY-TEST here");
+  put("C:\\DATA\\HELLO.TXT", "hello\n");
+  put("C:\\DATA\\HELLO2.TXT", "hellO\n");
+  put("C:\\DATA\\BYE.TXT", "bye\n");
+  put("C:\\DATA\\END.TXT", "end\n");
+  EXPECT_EQ(qzscan(" - C:\\DATA"), qzscan::kExitFound);
+  EXPECT_TRUE(reported("C:\\DATA\\NOTE.TXT  infected: Ndb.Marker")) << report();
+  EXPECT_TRUE(reported("C:\\DATA\\HELLO.TXT  infected: Hdb.Hello")) << report();
+  EXPECT_TRUE(reported("C:\\DATA\\BYE.TXT  infected: Hsb.Bye")) << report();
+  EXPECT_TRUE(reported("C:\\DATA\\END.TXT  infected: Hsb.End")) << report();
+  EXPECT_EQ(report().find("HELLO2.TXT"), std::string::npos);
+  EXPECT_TRUE(reported("Signatures: 8 (3 built in, 1 from LOCAL.NDB, 1 from LOCAL.HDB,"))
+      << report();
+  EXPECT_TRUE(reported("  3 from LOCAL.HSB)")) << report();
+  EXPECT_TRUE(
+      reported("C:\\QZ\\LOCAL.NDB line 2: target type 1 is not supported (only 0, any "
+               "file) (line ignored)"))
+      << report();
+  EXPECT_NE(report().find("C:\\QZ\\LOCAL.NDB line 3: offset \"EP+0\" is not supported"),
+            std::string::npos);
+  EXPECT_TRUE(
+      reported("C:\\QZ\\LOCAL.NDB: 1 signatures skipped, written for other "
+               "functionality levels"));
+  EXPECT_TRUE(
+      reported("C:\\QZ\\LOCAL.HDB line 2: an .hdb line starts with an MD5 hash (32 "
+               "hex digits) (line ignored)"));
 }
 
 TEST_F(Qzscan, ArgumentTextsAndReportPlace) {

@@ -28,18 +28,14 @@ inline constexpr int kExitNoWork = kExitError;
 
 inline constexpr const char* kUsage =
     "Usage: QZSCAN [-] path[/R|/D|/M1|/M2|/M3]   (no option: scan)";
-// The definitions file beside the program that adds signatures to the built-in ones.
+// The definitions file beside the program that adds signatures to the built-in ones (as do
+// the *.NDB, *.HDB and *.HSB files there, see signature_files.hpp).
 inline constexpr const char* kDefinitionsName = "QZSCAN.DEF";
 
 std::optional<ScanOptions> parseScanOptions(std::string_view commandTail);
 // Name, usage and help of the program.
 const ToolInfo& scanInfo();
 const char* modeName(Mode mode);
-
-// The built-in signatures and those of the definitions file in the program's directory;
-// the definitions file's bad lines come back as messages.
-std::vector<Signature> loadScanSignatures(platform::Dos& dos, std::string_view programPath,
-                                          std::vector<std::string>& messages);
 
 // The whole run. terminal: standard output is a terminal (the tools' screen layout with
 // its progress rows); otherwise plain lines.

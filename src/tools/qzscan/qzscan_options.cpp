@@ -1,6 +1,4 @@
 #include "platform/dos.hpp"
-#include "tools/common/integrity_ini.hpp"
-#include "tools/common/safe_write.hpp"
 #include "tools/common/tool_args.hpp"
 #include "tools/qzscan/qzscan.hpp"
 
@@ -59,31 +57,6 @@ const char* modeName(Mode mode) {
       return "Method 3";
   }
   return "";
-}
-
-std::vector<Signature> loadScanSignatures(platform::Dos& dos, std::string_view programPath,
-                                          std::vector<std::string>& messages) {
-  std::vector<Signature> signatures = builtinSignatures();
-  const std::string dir = programDirectory(dos, programPath);
-  if (dir.empty()) return signatures;
-  const std::string path = dir + kDefinitionsName;
-  std::string text;
-  const std::uint16_t e = readWholeFile(dos, path, text);
-  if (e == platform::dos_error::kFileNotFound || e == platform::dos_error::kPathNotFound) {
-    return signatures;
-  }
-  if (e) {
-    messages.push_back(path + ": cannot be read (DOS error " + std::to_string(e) + ")");
-    return signatures;
-  }
-  std::vector<DefinitionError> errors;
-  std::vector<Signature> added = parseDefinitions(text, errors);
-  for (const DefinitionError& err : errors) {
-    messages.push_back(path + " line " + std::to_string(err.line) + ": " + err.message +
-                       " (line ignored)");
-  }
-  for (Signature& s : added) signatures.push_back(std::move(s));
-  return signatures;
 }
 
 }  // namespace qz::tools::qzscan

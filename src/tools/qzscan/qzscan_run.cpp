@@ -14,6 +14,7 @@
 #include "tools/qzscan/save_store.hpp"
 #include "tools/qzscan/scan_engine.hpp"
 #include "tools/qzscan/scan_recipe.hpp"
+#include "tools/qzscan/signature_files.hpp"
 
 namespace qz::tools::qzscan {
 
@@ -57,7 +58,7 @@ std::string namesOf(const Run& run, const std::vector<Detection>& detections) {
   std::string names;
   for (const Detection& d : detections) {
     if (!names.empty()) names += ", ";
-    names += run.engine.signatures()[d.signature].name;
+    names += run.engine.name(d.signature);
   }
   return names;
 }
@@ -82,16 +83,18 @@ void removeByRecipe(Run& run, const std::string& path, const std::string& shown,
   for (int round = 0; round <= kMaxRemovals; ++round) {
     const std::vector<Detection> left = run.engine.scanBytes(content);
     if (left.empty()) break;
-    const Signature& sig = run.engine.signatures()[left.front().signature];
+    const std::size_t sig = left.front().signature;
+    const std::string name(run.engine.name(sig));
+    const std::vector<RecipeStep>& recipe = run.engine.table().recipe(sig);
     if (round == kMaxRemovals) {
       failure = "still infected after " + std::to_string(kMaxRemovals) + " removals";
-    } else if (sig.recipe.empty()) {
-      failure = "no removal recipe for " + sig.name + " (use Delete, or Method 1 after QZB /S)";
-    } else if (auto cleaned = applyRecipe(sig.recipe, content, left.front().offset)) {
+    } else if (recipe.empty()) {
+      failure = "no removal recipe for " + name + " (use Delete, or Method 1 after QZB /S)";
+    } else if (auto cleaned = applyRecipe(recipe, content, left.front().offset)) {
       content = std::move(*cleaned);
       continue;
     } else {
-      failure = "the removal recipe of " + sig.name + " does not fit this file";
+      failure = "the removal recipe of " + name + " does not fit this file";
     }
     break;
   }
@@ -310,8 +313,8 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
     return kExitUsage;
   }
   platform::Dos& dos = pc.dos;
-  std::vector<std::string> messages;
-  const ScanEngine engine(loadScanSignatures(dos, programPath, messages));
+  LoadedSignatures loaded = loadSignatureFiles(dos, programDirectory(dos, programPath));
+  const ScanEngine engine(std::move(loaded.table));
   const RunPlace place = runPlace(pc, options->path, programPath, "QZSCAN.EXE");
   const std::string& reportDir = place.reportDir;
 
@@ -325,13 +328,15 @@ int runQzscan(platform::Machine& pc, std::string_view commandTail, std::string_v
 
   const std::optional<std::string> start = existingDirectory(dos, options->path);
   const std::string shownPath = start ? *start : options->path;
-  const std::size_t added = engine.signatures().size() - builtinSignatures().size();
+  std::string counts;
+  for (const std::string& line : signatureCountLines(loaded.sources)) {
+    counts += (counts.empty() ? "" : "\r\n") + line;
+  }
   run.report.line(reportHeading(pc, "QZSCAN scanner report", place.programName,
                                 modeName(options->mode), shownPath) +
-                  "Signatures: " + std::to_string(engine.signatures().size()) + " (" +
-                  std::to_string(added) + " from " + kDefinitionsName + ")");
+                  counts);
   run.screen.begin("QZSCAN scanner", modeName(options->mode), shownPath, true);
-  for (const std::string& m : messages) run.note(m);
+  for (const std::string& m : loaded.messages) run.note(m);
   run.noteRejectedSignatureName(run.ini);
 
   int status = kExitClean;

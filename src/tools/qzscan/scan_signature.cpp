@@ -112,7 +112,7 @@ bool parsePattern(std::string_view text, std::vector<Fragment>& fragments, std::
         return false;
       }
       for (std::size_t k = i + 1; k < end; ++k) {
-        current().slots.push_back({static_cast<std::uint8_t>(text[k]), false});
+        current().slots.push_back({static_cast<std::uint8_t>(text[k]), 0xFF, -1});
       }
       i = end + 1;
     } else if (c == '?') {
@@ -120,7 +120,7 @@ bool parsePattern(std::string_view text, std::vector<Fragment>& fragments, std::
         error = "a wildcard byte is written \"??\"";
         return false;
       }
-      current().slots.push_back({0, true});
+      current().slots.push_back({0, 0, -1});
       i += 2;
     } else if (c == '{') {
       const std::size_t end = text.find('}', i);
@@ -143,7 +143,7 @@ bool parsePattern(std::string_view text, std::vector<Fragment>& fragments, std::
       }
       if (lo == hi) {
         // A gap of fixed length is simply that many wildcard bytes.
-        for (std::int64_t k = 0; k < lo; ++k) current().slots.push_back({0, true});
+        for (std::int64_t k = 0; k < lo; ++k) current().slots.push_back({0, 0, -1});
       } else {
         if (current().slots.empty()) {
           error = "a pattern cannot start or have two gaps in a row";
@@ -162,7 +162,7 @@ bool parsePattern(std::string_view text, std::vector<Fragment>& fragments, std::
         error = std::string("unexpected \"") + c + "\" in pattern";
         return false;
       }
-      current().slots.push_back({static_cast<std::uint8_t>(hi * 16 + lo), false});
+      current().slots.push_back({static_cast<std::uint8_t>(hi * 16 + lo), 0xFF, -1});
       i += 2;
     }
   }
@@ -222,48 +222,6 @@ bool parseRecipe(std::string_view text, std::vector<RecipeStep>& recipe, std::st
   return true;
 }
 
-// Chooses the anchor and the reach of the pattern around it.
-bool finish(Signature& sig, std::string& error) {
-  std::size_t best = 0;
-  for (std::size_t f = 0; f < sig.fragments.size(); ++f) {
-    const auto& slots = sig.fragments[f].slots;
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i <= slots.size(); ++i) {
-      if (i == slots.size() || slots[i].any) {
-        if (i - runStart > best) {
-          best = i - runStart;
-          sig.anchorFragment = f;
-          sig.anchorOffset = runStart;
-        }
-        runStart = i + 1;
-      }
-    }
-  }
-  if (best < kMinAnchor) {
-    error = "the pattern needs a run of at least " + std::to_string(kMinAnchor) + " exact bytes";
-    return false;
-  }
-  const Fragment& af = sig.fragments[sig.anchorFragment];
-  sig.anchor.clear();
-  for (std::size_t i = 0; i < best; ++i)
-    sig.anchor.push_back(static_cast<char>(af.slots[sig.anchorOffset + i].value));
-  std::size_t before = sig.anchorOffset;
-  for (std::size_t f = 0; f < sig.anchorFragment; ++f) {
-    before += sig.fragments[f].slots.size() + sig.fragments[f + 1].gapMax;
-  }
-  std::size_t after = af.slots.size() - sig.anchorOffset;
-  for (std::size_t f = sig.anchorFragment + 1; f < sig.fragments.size(); ++f) {
-    after += sig.fragments[f].gapMax + sig.fragments[f].slots.size();
-  }
-  if (before + after > kMaxSpan) {
-    error = "the pattern can reach over more than " + std::to_string(kMaxSpan) + " bytes";
-    return false;
-  }
-  sig.maxBefore = before;
-  sig.maxAfter = after;
-  return true;
-}
-
 // Splits on "|" outside double quotes.
 std::vector<std::string_view> splitFields(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -288,6 +246,36 @@ Signature mustParse(std::string_view line) {
 
 }  // namespace
 
+bool checkPatternLimits(const std::vector<Fragment>& fragments, std::string& error) {
+  bool parts = false;
+  for (const Fragment& fr : fragments) parts = parts || fr.openGap;
+  std::size_t longestRun = 0, span = 0;
+  for (std::size_t f = 0; f <= fragments.size(); ++f) {
+    if (f == fragments.size() || fragments[f].openGap) {
+      if (longestRun < kMinAnchor) {
+        error = std::string(parts ? "every part of the pattern" : "the pattern") +
+                " needs a run of at least " + std::to_string(kMinAnchor) + " exact bytes";
+        return false;
+      }
+      if (span > kMaxSpan) {
+        error = "the pattern can reach over more than " + std::to_string(kMaxSpan) + " bytes";
+        return false;
+      }
+      if (f == fragments.size()) break;
+      longestRun = span = 0;
+    } else {
+      span += fragments[f].gapMax;
+    }
+    std::size_t run = 0;
+    for (const Slot& s : fragments[f].slots) {
+      run = s.exact() ? run + 1 : 0;
+      longestRun = std::max(longestRun, run);
+    }
+    span += fragments[f].slots.size();
+  }
+  return true;
+}
+
 std::optional<Signature> parseSignatureLine(std::string_view line, std::string& error) {
   error.clear();
   const std::string_view t = trim(line);
@@ -306,7 +294,7 @@ std::optional<Signature> parseSignatureLine(std::string_view line, std::string& 
   if (!parseWhere(fields[1], sig.position, error)) return std::nullopt;
   if (!parsePattern(fields[2], sig.fragments, error)) return std::nullopt;
   if (fields.size() == 4 && !parseRecipe(fields[3], sig.recipe, error)) return std::nullopt;
-  if (!finish(sig, error)) return std::nullopt;
+  if (!checkPatternLimits(sig.fragments, error)) return std::nullopt;
   return sig;
 }
 

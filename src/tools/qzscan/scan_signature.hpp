@@ -24,24 +24,43 @@
 
 namespace qz::tools::qzscan {
 
+// One byte of a pattern: a byte b fits when (b & mask) == value, and, for a slot with a
+// set (index into Signature::sets), when b is in that set too. mask 0 takes any byte,
+// F0h or 0Fh one nibble.
 struct Slot {
   std::uint8_t value = 0;
-  bool any = false;
+  std::uint8_t mask = 0xFF;
+  std::int32_t set = -1;
+
+  bool exact() const { return mask == 0xFF && set < 0; }
 };
 
 // A run of byte slots, placed a variable distance (gapMin to gapMax bytes) after the
-// previous fragment; the first fragment has no gap.
+// previous fragment; the first fragment has no gap. An open gap (gapMin bytes or more)
+// starts a new part of the pattern, which may lie anywhere further on.
 struct Fragment {
   std::vector<Slot> slots;
   std::uint32_t gapMin = 0;
   std::uint32_t gapMax = 0;
+  bool openGap = false;
 };
 
-enum class Where { Anywhere, Offset, EntryPoint };
+// 256 bits: the bytes a slot with a set accepts.
+struct ByteSet {
+  std::uint64_t bits[4] = {0, 0, 0, 0};
+  bool has(std::uint8_t b) const { return (bits[b >> 6] >> (b & 63)) & 1; }
+  void add(std::uint8_t b) { bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
+};
+
+// Where a pattern must start: anywhere; at a file offset; at the program's entry point
+// plus offset; or offset bytes before the end of the file. With a shift the start may lie
+// up to shift bytes after that place.
+enum class Where : std::uint8_t { Anywhere, Offset, EntryPoint, EndOfFile };
 
 struct Position {
   Where where = Where::Anywhere;
   std::int64_t offset = 0;
+  std::uint32_t shift = 0;
 };
 
 struct RecipeStep {
@@ -55,19 +74,16 @@ struct Signature {
   Position position;
   std::vector<Fragment> fragments;
   std::vector<RecipeStep> recipe;
-
-  // The longest run of exact bytes, which the multi-pattern search looks for.
-  std::size_t anchorFragment = 0;
-  std::size_t anchorOffset = 0;  // within its fragment
-  std::string anchor;
-  // Most bytes the pattern can reach before the anchor starts and from the anchor's start on.
-  std::size_t maxBefore = 0;
-  std::size_t maxAfter = 0;
+  std::vector<ByteSet> sets;
 };
 
-// Limits that keep one match cheap.
+// Limits that keep one match cheap: every part of a pattern (the bytes between open gaps)
+// needs a run of kMinAnchor exact bytes and reaches over at most kMaxSpan bytes.
 inline constexpr std::size_t kMinAnchor = 4;
 inline constexpr std::size_t kMaxSpan = 65536;
+
+// Checks the limits above; the reason in error when the pattern breaks one.
+bool checkPatternLimits(const std::vector<Fragment>& fragments, std::string& error);
 
 // Parses one definitions line; nothing (with the reason in error) when it is not valid.
 // A comment or empty line gives nothing and leaves error empty.
