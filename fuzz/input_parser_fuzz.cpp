@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "host/input_parser.hpp"
+#include "input/terminal_decoder.hpp"
 
 namespace {
 
 using qz::fuzz::check;
-using namespace qz::host;
+using namespace qz::input;
 
 bool sameEvent(const InputEvent& a, const InputEvent& b) {
   if (a.type != b.type) return false;
@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t chunk = (data[0] & 7u) + 1;
   const std::string_view bytes = qz::fuzz::textOf(data + 1, size - 1);
 
-  InputParser whole;
+  TerminalDecoder whole;
   std::vector<InputEvent> wholeEvents;
   whole.feed(bytes, wholeEvents);
   whole.expire(wholeEvents);
   check(!whole.pending(), "bytes held back after the Esc delay");
 
-  InputParser split;
+  TerminalDecoder split;
   std::vector<InputEvent> splitEvents;
   for (std::size_t at = 0; at < bytes.size(); at += chunk)
     split.feed(bytes.substr(at, chunk), splitEvents);

@@ -2,8 +2,9 @@
 // as read from disk (nearly always refused by the digest at the end), or a body with a valid
 // header and digest added, so that the record decoder itself is reached. A file that loads
 // gives records within the format's limits that encode and load back to the same records.
-// The input is also taken as a program's content: its recovery data are the header and
-// image word of an MZ executable, else its first bytes.
+// The input is also written as a program on a drive and its record built by reading it
+// through the DOS services: its size and digest are the content's, its recovery data the
+// header and image word of an MZ executable, else its first bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
+#include "fuzz_drive.hpp"
+#include "platform/dos_types.hpp"
 #include "tools/common/integrity_data.hpp"
 #include "tools/common/sha256.hpp"
 
@@ -45,7 +48,14 @@ void checkSignatures(const std::string& bytes) {
 }
 
 void checkRecovery(std::string_view content) {
-  const ProgramRecord r = recordFromContent("PROG.EXE", content, 0x5A21, 0x6000);
+  auto& drive = qz::fuzz::FuzzDrive::get();
+  drive.put("PROGS/PROG.EXE", content);
+  qz::platform::DosFindEntry entry;
+  entry.name = "PROG.EXE";
+  ProgramRecord r;
+  check(recordFromFile(drive.dos(), "C:\\PROGS\\PROG.EXE", entry, r) == 0,
+        "a program on the drive cannot be read");
+  check(r.name == entry.name, "record name is not the program's");
   check(r.size == content.size(), "record size is not the content's");
   check(r.digest == Sha256::of(content), "record digest is not the content's");
   if (!r.mz) {

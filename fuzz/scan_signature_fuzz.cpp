@@ -1,6 +1,7 @@
-// The scanner's definitions file (QZSCAN.DEF): any text gives signatures whose anchor is a
-// run of exact bytes of the pattern, at least the shortest anchor long, and whose reach stays
-// within the span one match may cover; every refused line is named by its number.
+// The scanner's definitions file (QZSCAN.DEF): any text gives named signatures whose every
+// part has a run of exact bytes to anchor on and stays within the span one match may
+// cover, and the compact signature table keeps each pattern as it was parsed; every
+// refused line is named by its number.
 
 #include <algorithm>
 #include <cstddef>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
+#include "signature_checks.hpp"
 #include "tools/qzscan/scan_signature.hpp"
+#include "tools/qzscan/signature_table.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using qz::fuzz::check;
@@ -24,23 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const DefinitionError& e : errors) {
     check(e.line >= 1 && e.line <= lines && !e.message.empty(), "error without a line or a reason");
   }
+  SignatureTable table;
   for (const Signature& sig : signatures) {
-    check(!sig.name.empty(), "signature without a name");
-    check(!sig.fragments.empty() && sig.anchorFragment < sig.fragments.size(),
-          "anchor outside the pattern");
-    check(sig.fragments[0].gapMin == 0 && sig.fragments[0].gapMax == 0,
-          "gap before the first fragment");
-    for (const Fragment& f : sig.fragments) check(f.gapMin <= f.gapMax, "gap range upside down");
-    const Fragment& af = sig.fragments[sig.anchorFragment];
-    check(sig.anchor.size() >= kMinAnchor, "anchor shorter than the least");
-    check(sig.anchorOffset + sig.anchor.size() <= af.slots.size(), "anchor beyond its fragment");
-    for (std::size_t i = 0; i < sig.anchor.size(); ++i) {
-      const Slot& slot = af.slots[sig.anchorOffset + i];
-      check(!slot.any && static_cast<char>(slot.value) == sig.anchor[i],
-            "anchor is not the pattern's bytes");
-    }
-    check(sig.maxBefore + sig.maxAfter <= kMaxSpan, "pattern reaches beyond the span");
-    check(sig.maxAfter >= sig.anchor.size(), "reach after the anchor shorter than the anchor");
+    qz::fuzz::checkSignature(sig);
+    table.add(sig);
   }
+  table.shrink();
+  check(table.size() == signatures.size(), "table lost signatures");
+  std::size_t unit = 0;
+  for (std::size_t i = 0; i < signatures.size(); ++i) {
+    check(table.name(i) == signatures[i].name, "name changed in the table");
+    check(table.recipe(i).size() == signatures[i].recipe.size(), "recipe lost in the table");
+    qz::fuzz::checkUnits(table, i, signatures[i], unit);
+  }
+  check(unit == table.units().size(), "table holds parts of no pattern");
   return 0;
 }

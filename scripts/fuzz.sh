@@ -13,7 +13,7 @@ shift || true
 build="$root/build-fuzz"
 
 all_targets=(input_parser machine_config config_files integrity_ini integrity_data program_image
-             help_file scan_signature dos_path)
+             help_file scan_signature signature_formats dos_path)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
