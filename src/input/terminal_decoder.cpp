@@ -8,7 +8,8 @@
 namespace qz::input {
 namespace {
 
-// Sequences longer than this without their final byte are noise and are dropped.
+// A sequence that reaches this many bytes without its final byte is noise: it is dropped,
+// and so is the rest of it up to and including its final byte, however the bytes arrive.
 constexpr std::size_t kMaxSequence = 64;
 
 InputEvent keyEvent(Key key, std::uint8_t mods = 0, char32_t ch = 0) {
@@ -90,6 +91,7 @@ std::optional<InputEvent> keyFromCode(long code, std::uint8_t mods) {
     if (k.code == code) return charKey(static_cast<char32_t>(k.ch), mods);
   if (code < 32 || (code >= 0x7F && code < 0xA0) || code >= 57344 || code > 0x10FFFF)
     return std::nullopt;  // private-use functional keys (modifier keys, media keys, ...)
+  if (code >= 0xD800 && code <= 0xDFFF) return std::nullopt;  // surrogates are no characters
   return charKey(static_cast<char32_t>(code), mods);
 }
 
@@ -265,9 +267,26 @@ std::size_t parseChar(std::string_view s, bool lineInput, std::vector<InputEvent
   return n;
 }
 
-// A CSI sequence whose parameters start at s[start]. Returns the bytes used, 0 when
-// incomplete.
-std::size_t parseCsi(std::string_view s, std::size_t start, std::vector<InputEvent>& out) {
+// Whether c may come between a CSI's leader and its final byte: parameters, their
+// separators and intermediate bytes ('$' is a final: it ends rxvt's shifted keys).
+bool csiInnerByte(char c) {
+  return (c >= '0' && c <= '9') || c == ';' || c == ':' || (c >= 0x20 && c <= 0x2F && c != '$');
+}
+bool csiFinalByte(char c) {
+  return c == '$' || (c >= 0x40 && c <= 0x7E);
+}
+bool ss3InnerByte(char c) {
+  return (c >= '0' && c <= '9') || c == ';';
+}
+bool ss3FinalByte(char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// A CSI sequence whose parameters start at s[start] (s starts with its Esc). Returns the
+// bytes used, 0 when incomplete. A sequence that reaches kMaxSequence bytes without its
+// final byte sets overlong to '[' and gives up those bytes; the caller drops the rest.
+std::size_t parseCsi(std::string_view s, std::size_t start, char& overlong,
+                     std::vector<InputEvent>& out) {
   std::size_t i = start;
   if (i >= s.size()) return 0;
   if (s[i] == 'M') {  // X10 mouse: CSI M b x y, each byte + 32, the first cell 21h
@@ -289,35 +308,55 @@ std::size_t parseCsi(std::string_view s, std::size_t start, std::vector<InputEve
   if (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?') leader = s[i++];
   std::size_t paramStart = i;
   for (; i < s.size(); ++i) {
+    if (i >= kMaxSequence) {
+      overlong = '[';
+      return i;
+    }
     char c = s[i];
-    if ((c >= '0' && c <= '9') || c == ';' || c == ':') continue;
-    if (c == '$' || (c >= 0x40 && c <= 0x7E)) {  // '$' ends rxvt's shifted keys
+    if (csiFinalByte(c)) {
       interpretCsi(leader, parseParams(s.substr(paramStart, i - paramStart)), c, out);
       return i + 1;
     }
-    if (c >= 0x20 && c <= 0x2F) continue;  // intermediate bytes
-    return i;                              // broken sequence: dropped up to here
+    if (!csiInnerByte(c)) return i;  // broken sequence: dropped up to here
   }
-  return s.size() > kMaxSequence ? s.size() : 0;
+  return 0;
 }
 
-std::size_t parseSs3(std::string_view s, std::size_t start, std::vector<InputEvent>& out) {
+// An SS3 sequence, as parseCsi.
+std::size_t parseSs3(std::string_view s, std::size_t start, char& overlong,
+                     std::vector<InputEvent>& out) {
   std::size_t i = start;
   for (; i < s.size(); ++i) {
+    if (i >= kMaxSequence) {
+      overlong = 'O';
+      return i;
+    }
     char c = s[i];
-    if ((c >= '0' && c <= '9') || c == ';') continue;
-    if (c >= 0x40 && c <= 0x7E) {
+    if (ss3FinalByte(c)) {
       interpretSs3(parseParams(s.substr(start, i - start)), c, out);
       return i + 1;
     }
-    return i;
+    if (!ss3InnerByte(c)) return i;
   }
-  return s.size() > kMaxSequence ? s.size() : 0;
+  return 0;
+}
+
+// The rest of an overlong sequence ('[' CSI, 'O' SS3): its inner bytes and the final byte
+// that ends it. Returns the bytes dropped; kind becomes 0 once the sequence has ended.
+std::size_t skipOverlongRest(std::string_view s, char& kind) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (kind == '[' ? csiInnerByte(c) : ss3InnerByte(c)) continue;
+    const bool final = kind == '[' ? csiFinalByte(c) : ss3FinalByte(c);
+    kind = 0;
+    return final ? i + 1 : i;
+  }
+  return s.size();
 }
 
 // One event (or none) at the start of s. Returns the bytes used, 0 when s may still
-// grow into a longer sequence.
-std::size_t parseOne(std::string_view s, bool expired, bool lineInput,
+// grow into a longer sequence; overlong as parseCsi.
+std::size_t parseOne(std::string_view s, bool expired, bool lineInput, char& overlong,
                      std::vector<InputEvent>& out) {
   if (s[0] != 0x1B) {
     std::size_t n = parseChar(s, lineInput, out);
@@ -331,7 +370,7 @@ std::size_t parseOne(std::string_view s, bool expired, bool lineInput,
   std::size_t mark = out.size();
   char c = s[1];
   if (c == '[' || c == 'O') {
-    std::size_t n = c == '[' ? parseCsi(s, 2, out) : parseSs3(s, 2, out);
+    std::size_t n = c == '[' ? parseCsi(s, 2, overlong, out) : parseSs3(s, 2, overlong, out);
     if (n != 0) return n;
     if (!expired) return 0;
     if (s.size() == 2) {  // Alt+[ or Alt+O typed alone
@@ -343,7 +382,7 @@ std::size_t parseOne(std::string_view s, bool expired, bool lineInput,
   if (c == 0x1B) {
     // rxvt sends Alt+key as Esc + the key's own sequence.
     if (s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
-      std::size_t n = parseOne(s.substr(1), expired, lineInput, out);
+      std::size_t n = parseOne(s.substr(1), expired, lineInput, overlong, out);
       if (n == 0) return 0;
       addMods(out, mark, kAlt);
       return n + 1;
@@ -363,7 +402,12 @@ std::size_t parseOne(std::string_view s, bool expired, bool lineInput,
 void TerminalDecoder::drain(bool expired, std::vector<InputEvent>& out) {
   std::size_t pos = 0;
   while (pos < buffer_.size()) {
-    std::size_t n = parseOne(std::string_view(buffer_).substr(pos), expired, lineInput_, out);
+    const std::string_view rest = std::string_view(buffer_).substr(pos);
+    if (overlong_) {
+      pos += skipOverlongRest(rest, overlong_);
+      continue;
+    }
+    std::size_t n = parseOne(rest, expired, lineInput_, overlong_, out);
     if (n == 0) break;
     pos += n;
   }
@@ -378,6 +422,7 @@ void TerminalDecoder::feed(std::string_view bytes, std::vector<InputEvent>& out)
 void TerminalDecoder::expire(std::vector<InputEvent>& out) {
   drain(true, out);
   buffer_.clear();
+  overlong_ = 0;
 }
 
 KeyPress keyOfByte(std::uint8_t b) {

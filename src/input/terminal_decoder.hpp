@@ -2,7 +2,8 @@
 // Turns the bytes a terminal sends into key presses and mouse reports. Understands the
 // legacy xterm CSI and SS3 forms with modifiers, rxvt, PuTTY and Linux-console function
 // keys, xterm's modifyOtherKeys, the kitty keyboard protocol, SGR (1006) and X10 mouse
-// reports, and UTF-8 text. A sequence split across reads is kept until it completes; an Esc
+// reports, and UTF-8 text. A sequence split across reads is kept until it completes (one
+// that grows past a limit without ending is dropped up to its end); an Esc
 // that nothing follows is a lone Esc only once the caller says the Esc delay has passed.
 // What no terminal sends is dropped: malformed UTF-8 (overlong forms, lead bytes past
 // F4h, surrogates) and mouse reports of cells before the screen's first row or column.
@@ -33,6 +34,8 @@ class TerminalDecoder {
   void drain(bool expired, std::vector<InputEvent>& out);
   bool lineInput_;
   std::string buffer_;
+  // Not 0: the rest of an overlong sequence is being dropped ('[' CSI, 'O' SS3).
+  char overlong_ = 0;
 };
 
 // The key an ASCII byte sends on its own: a control byte as the key that sends it (0Dh

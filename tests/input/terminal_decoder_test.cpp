@@ -138,6 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"kitty repeat", "\x1b[97;1:2u", {0x1E61}},
         KeyCase{"kitty keypad enter", "\x1b[57414u", {0x1C0D}},
         KeyCase{"kitty modifier key ignored", "\x1b[57441;2u", {}},
+        // A sequence that grows past the length limit without its final byte is dropped up
+        // to and including that byte, in one read and byte by byte alike; one just within
+        // the limit is still read.
+        KeyCase{"csi past the limit", "\x1b[" + std::string(70, '4') + "Ab", {0x3062}},
+        KeyCase{"ss3 past the limit", "\x1bO" + std::string(70, '5') + "Pb", {0x3062}},
+        KeyCase{"csi past the limit cut by a control byte",
+                "\x1b[" + std::string(70, ';') + "\x01",
+                {0x1E01}},
+        KeyCase{"csi just within the limit", "\x1b[1;" + std::string(58, '0') + "5A", {0x8D00}},
         KeyCase{"kitty f3", "\x1b[13~", {0x3D00}},
         // UTF-8 text to code page 437 (scan code 0).
         KeyCase{"e acute", "\xc3\xa9", {0x0082}}, KeyCase{"box drawing", "\xe2\x94\x80", {0x00C4}},
@@ -161,8 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-// Bytes no UTF-8 text contains give no event at all, and the character after them is kept.
-TEST(TerminalDecoder, MalformedUtf8GivesNoEvent) {
+// Bytes no UTF-8 text contains, and key codes that are no character, give no event at
+// all, and the character after them is kept.
+TEST(TerminalDecoder, MalformedUtf8AndCodesOfNoCharacterGiveNoEvent) {
   const std::string malformed[] = {
       "\xf5\x80\x80\x80",  // lead bytes F5h to F7h would start values past U+10FFFF
       "\xf6\x80\x80\x80", "\xf7\xbf\xbf\xbf",
@@ -171,6 +181,10 @@ TEST(TerminalDecoder, MalformedUtf8GivesNoEvent) {
       "\xc1\xbf",          // overlong
       "\xe0\x9f\xbf",      // overlong
       "\xf0\x8f\xbf\xbf",  // overlong
+      "\x1b[55296u",       // kitty: the first surrogate
+      "\x1b[57343;3u",     // kitty: the last surrogate, with Alt
+      "\x1b[97:56000;2u",  // kitty: a surrogate as the shifted key
+      "\x1b[27;1;55555~",  // modifyOtherKeys: a surrogate
   };
   for (const auto& bytes : malformed) {
     TerminalDecoder p;

@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "drives.C.hidden: unknown key"},
         BadFile{"size", "[drives]\nC = { path = \"C\", size = \"20X\" }\n",
                 "drives.C.size: must be a number"},
+        BadFile{"sizeBeyondRange", "[drives]\nC = { path = \"C\", size = \"999999999999G\" }\n",
+                "drives.C.size: is too large"},
         BadFile{"noDriveC", "[drives]\nD = { path = \"D\" }\n",
                 "drives.C: the machine needs a drive C"},
         BadFile{"programPath", "[drives]\nC = { path = \"C\" }\n[program]\npath = \"QZ.EXE\"\n",

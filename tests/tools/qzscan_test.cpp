@@ -210,7 +210,7 @@ TEST_F(Qzscan, NdbHdbAndHsbFilesBesideTheProgramAddSignatures) {
   put("C:\\DATA\\HELLO2.TXT", "hellO\n");
   put("C:\\DATA\\BYE.TXT", "bye\n");
   put("C:\\DATA\\END.TXT", "end\n");
-  EXPECT_EQ(qzscan(" - C:\\DATA"), qzscan::kExitFound);
+  EXPECT_EQ(qzscan(" - C:\\DATA"), kExitFound);
   EXPECT_TRUE(reported("C:\\DATA\\NOTE.TXT  infected: Ndb.Marker")) << report();
   EXPECT_TRUE(reported("C:\\DATA\\HELLO.TXT  infected: Hdb.Hello")) << report();
   EXPECT_TRUE(reported("C:\\DATA\\BYE.TXT  infected: Hsb.Bye")) << report();

@@ -6,6 +6,7 @@
 #include <toml++/toml.h>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -24,6 +25,11 @@ std::string MachineConfig::env(const std::string& name) const {
 namespace {
 
 constexpr const char* kSizeForm = "must be a number of bytes, optionally followed by K, M or G";
+constexpr const char* kSizeTooLarge = "is too large";
+
+// What sizeFromText gives for a size of the right form whose count times its unit would not
+// fit a signed 64-bit number (twelve digits and a G would otherwise wrap round to a small size).
+constexpr std::uint64_t kSizeBeyondRange = UINT64_MAX;
 
 // "123", "640K", "20M", "1G" (at most 12 digits); nothing when it is not such a size.
 std::optional<std::uint64_t> sizeFromText(std::string s) {
@@ -48,7 +54,9 @@ std::optional<std::uint64_t> sizeFromText(std::string s) {
         return std::isdigit(static_cast<unsigned char>(c));
       }))
     return std::nullopt;
-  return std::stoull(s) * mult;
+  const std::uint64_t count = std::stoull(s);
+  if (count > INT64_MAX / mult) return kSizeBeyondRange;
+  return count * mult;
 }
 
 class Reader {
@@ -97,6 +105,7 @@ class Reader {
     if (n.is_integer()) return static_cast<std::uint64_t>(integer(n, key, 0, INT64_MAX));
     auto bytes = sizeFromText(string(n, key));
     if (!bytes) fail(n.source(), key, kSizeForm);
+    if (*bytes == kSizeBeyondRange) fail(n.source(), key, kSizeTooLarge);
     return *bytes;
   }
 
@@ -298,6 +307,8 @@ DriveConfig parseDriveOption(const std::string& spec, const fs::path& base) {
     } else if (word.rfind("size=", 0) == 0) {
       d.size = sizeFromText(word.substr(5));
       if (!d.size) throw ConfigError("--drive " + spec + ": size " + kSizeForm);
+      if (*d.size == kSizeBeyondRange)
+        throw ConfigError("--drive " + spec + ": size " + kSizeTooLarge);
     } else {
       break;
     }
