@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libtomlplusplus-dev
           libvterm-dev libncurses-dev tmux attr ccache nettle-dev libpng-dev console-data
-          libsdl2-dev xvfb clang-14 libclang-rt-14-dev)
+          libsdl2-dev xvfb xauth clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

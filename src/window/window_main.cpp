@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "core/shell.hpp"
-#include "startup/startup.hpp"
 #include "platform/cp437.hpp"
 #include "platform/machine.hpp"
+#include "startup/startup.hpp"
 #include "window/window_host.hpp"
 
 namespace qz::window {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/startup.hpp"
 #include "selfcheck/program_file.hpp"
 #include "selfcheck/program_files.hpp"
 #include "selfcheck/self_check.hpp"
+#include "startup/startup.hpp"
 #include "ui/input.hpp"
 
 namespace qz::test {

@@ -188,12 +188,12 @@ TEST_F(WindowEvents, MousePixelsBecomeDriverCoordinatesAndEveryClickIsSeen) {
   // A press and its release arriving together: the program sees the press first.
   pushMouse(SDL_MOUSEBUTTONDOWN, 5 * 8 * s, 2 * 16 * s, SDL_BUTTON_LEFT);
   pushMouse(SDL_MOUSEBUTTONUP, 5 * 8 * s, 2 * 16 * s, SDL_BUTTON_LEFT);
-  host_->poll();  // a mere poll hands over no button change
-  EXPECT_EQ(pc_->mouse.buttons(), 0);
-  host_->delay(0);
+  host_->poll();  // the press is handed over at once
   EXPECT_EQ(pc_->mouse.buttons(), 1);
   EXPECT_EQ(pc_->mouse.pixelX(), 5 * 8);
   EXPECT_EQ(pc_->mouse.pixelY(), 2 * 8);
+  host_->poll();  // its release waits until the program has waited once
+  EXPECT_EQ(pc_->mouse.buttons(), 1);
   host_->delay(0);
   EXPECT_EQ(pc_->mouse.buttons(), 0);
   pushMouse(SDL_MOUSEBUTTONDOWN, 0, 0, SDL_BUTTON_RIGHT);

@@ -196,8 +196,7 @@ void ToolScreen::drawProgress(const WorkProgress& work) {
   std::snprintf(elapsed, sizeof elapsed, "%llu:%02llu",
                 static_cast<unsigned long long>(seconds / 60),
                 static_cast<unsigned long long>(seconds % 60));
-  std::string counts =
-      "Files: " + groupedNumber(work.files) + "   Data: " + byteAmount(work.bytes);
+  std::string counts = "Files: " + groupedNumber(work.files) + "   Data: " + byteAmount(work.bytes);
   if (elapsedMs > 0) {
     counts += "   Rate: " + byteAmount(work.bytes * 1000 / elapsedMs) + "/s";
   }
