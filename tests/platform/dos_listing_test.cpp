@@ -4,10 +4,14 @@
 // are the names the first-free-number rule gives, and a link to a folder above itself stays
 // invisible.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -107,6 +111,55 @@ TEST_F(DosListing, ASearchKeepsTheListingItBeganWith) {
   ASSERT_EQ(dos().findNext(state, e), 0);
   EXPECT_EQ(e.name, "B.TXT");
   EXPECT_EQ(find("C:\\*.*", 0), std::vector<std::string>{"A.TXT"});
+}
+
+TEST_F(DosListing, AHostChangeInTheSameTickAsALayerChangeIsSeen) {
+  // The folder's stamp lies ahead of the clock, so its listing is racy. After a change of
+  // the layer, the host changes the folder and puts the stamp back: only the names and
+  // inodes in the folder can tell the listing is stale.
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](const fs::path&) {}},
+      {"replaced by a rename",
+       [&](const fs::path& dir) {
+         std::ofstream(dir / "new.tmp") << "newer content";
+         fs::rename(dir / "new.tmp", dir / "A.TXT");
+       }},
+      {"created", [&](const fs::path& dir) { std::ofstream(dir / "C.TXT") << "c"; }},
+      {"removed", [&](const fs::path& dir) { fs::remove(dir / "KEEP.TXT"); }},
+      {"replaced by a folder",
+       [&](const fs::path& dir) {
+         fs::remove(dir / "KEEP.TXT");
+         fs::create_directory(dir / "KEEP.TXT");
+       }},
+      {"a link added", [&](const fs::path& dir) { fs::create_symlink("A.TXT", dir / "L.TXT"); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "C/D" + std::to_string(++n);
+    const std::string pattern = "C:\\D" + std::to_string(n) + "\\*.*";
+    put(folder + "/A.TXT", "old");
+    put(folder + "/B.TXT", "b");
+    put(folder + "/KEEP.TXT", "k");
+    timespec ahead{};
+    clock_gettime(CLOCK_REALTIME, &ahead);
+    ahead.tv_sec += 3600;
+    const timespec times[2] = {{0, UTIME_OMIT}, ahead};
+    ASSERT_EQ(::utimensat(AT_FDCWD, host(folder).c_str(), times, 0), 0);
+    ASSERT_EQ(shown(dos(), pattern), fresh(pattern));
+
+    ASSERT_EQ(dos().erase("C:\\D" + std::to_string(n) + "\\B.TXT"), 0);
+    struct stat afterLayer {};
+    ASSERT_EQ(::stat(host(folder).c_str(), &afterLayer), 0);
+    c.change(host(folder));
+    const timespec back[2] = {{0, UTIME_OMIT}, afterLayer.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, host(folder).c_str(), back, 0), 0);
+    EXPECT_EQ(shown(dos(), pattern), fresh(pattern));
+  }
 }
 
 TEST_F(DosListing, ALinkToAFolderAboveItselfIsInvisible) {

@@ -33,6 +33,8 @@ class Qzscan : public ToolFixture {
     ASSERT_EQ(qzb(" - C:\\SAMPLES/S"), kExitClean);
     put("C:\\SAMPLES\\GREET.COM", greetNow, 1700000000);
     put("C:\\SAMPLES\\TIMER.EXE", timerNow, 1700000000);
+    // The files were rewritten in place behind the layer's back: no folder change shows it.
+    tm.pc().dos.dropCaches();
   }
   std::string report() { return file("C:\\QZSCAN.RPT"); }
   bool reported(const std::string& line) { return holds(report(), line); }

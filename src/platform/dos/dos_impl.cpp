@@ -99,10 +99,18 @@ std::uint16_t Dos::Impl::locate(std::string_view text, bool wildcards, DosTarget
 std::shared_ptr<FolderListing> Dos::Impl::listingOf(DosDrive& d, int fd, const struct stat& st,
                                                     int rootFd, long long now, int& err) {
   const FolderKey key{d.letter, st.st_dev, st.st_ino};
-  if (auto cached = listings.find(key);
-      cached && !cached->racy && sameTime(cached->mtime, st.st_mtim)) {
-    listings.setChecked(key, now);
-    return cached;
+  if (auto cached = listings.find(key); cached && sameTime(cached->mtime, st.st_mtim)) {
+    // A listing read or changed too close to the folder's last change is kept when one
+    // directory read finds the same names and inodes; it stays racy while the stamp is young.
+    if (!cached->racy || sameNamesAndInodes(fd, *cached)) {
+      if (cached->racy && !isRacy(st.st_mtim)) {
+        cached.reset();  // not shared with the cache, so the flag is set in place
+        listings.writable(key)->racy = false;
+        cached = listings.find(key);
+      }
+      listings.setChecked(key, now);
+      return cached;
+    }
   }
   auto fresh = readFolder(fd, st, LinkBounds{rootFd}, attributes, err);
   if (!fresh) {
@@ -370,7 +378,7 @@ void Dos::Impl::noteChange(const FolderKey& key, int folderFd, std::string_view 
   FolderListing* l = listings.writable(key);
   if (!l) return;
   struct stat dir {};
-  if (l->racy || ::fstat(folderFd, &dir) != 0) {
+  if (::fstat(folderFd, &dir) != 0) {
     dropFolder(key);
     return;
   }
@@ -399,9 +407,10 @@ void Dos::Impl::noteChange(const FolderKey& key, int folderFd, std::string_view 
     return;
   }
   // Current now, but under the same rule as a listing just read: a change of the host in
-  // the same clock tick would not show in the folder's time stamp.
+  // the same clock tick would not show in the folder's time stamp. A listing that was racy
+  // stays so until a check against the folder finds it whole.
   l->mtime = dir.st_mtim;
-  l->racy = isRacy(dir.st_mtim);
+  l->racy = l->racy || isRacy(dir.st_mtim);
   l->stamp = packDosStamp(dir.st_mtim.tv_sec);
   listings.resized(key);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_map>
 
 #include "platform/dos/dos_alias.hpp"
 #include "platform/dos/dos_fd.hpp"
@@ -27,6 +28,39 @@ bool isRacy(const timespec& mtime) {
   const long long diff = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000LL +
                          (now.tv_nsec - mtime.tv_nsec);
   return diff < kRacyWindowNs;
+}
+
+bool sameNamesAndInodes(int dirFd, const FolderListing& listing) {
+  std::unordered_map<std::string_view, ino_t> known;
+  known.reserve(listing.entries.size());
+  for (const auto& e : listing.entries) {
+    if (e.viaLink()) return false;
+    known.emplace(listing.hostName(e), e.ino);
+  }
+  UniqueFd fd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  std::size_t matched = 0;
+  alignas(8) char buf[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t off = 0; off < n;) {
+      const auto* d = reinterpret_cast<const dirent64*>(buf + off);
+      off += d->d_reclen;
+      const std::string_view name = d->d_name;
+      if (name == "." || name == "..") continue;
+      const auto type = d->d_type;
+      if (type == DT_LNK || type == DT_UNKNOWN) return false;
+      if (type != DT_REG && type != DT_DIR) continue;  // a read leaves these out by type too
+      const auto it = known.find(name);
+      if (it == known.end() || it->second != d->d_ino) return false;
+      ++matched;
+    }
+  }
+  // Host names are unique in a folder: as many matches as entries means every entry is there.
+  return matched == listing.entries.size();
 }
 
 namespace {

@@ -7,9 +7,10 @@
 //
 // Listings are cached by the folder's identity (drive, device, inode) under a byte budget,
 // the least recently used going first. A cached listing is used again only while the
-// folder's modification time (nanoseconds) is unchanged, and never when it was read so soon
-// after the folder's last change that a further change could share its time stamp. Changes
-// the layer makes itself are written into the cached listing in place.
+// folder's modification time (nanoseconds) is unchanged; one read so soon after the folder's
+// last change that a further change could share its time stamp is used again only after a
+// directory read finds the same names and inodes. Changes the layer makes itself are written
+// into the cached listing in place.
 
 #include <sys/stat.h>
 
@@ -91,8 +92,14 @@ std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
                                           int& err);
 
 // A folder changed so recently that a further change could share its time stamp: its
-// listing is read again on its next use.
+// listing is checked against the folder on its next use.
 bool isRacy(const timespec& mtime);
+
+// The cheap check of such a listing: one directory read, no stat. True when the folder
+// holds exactly the regular files and folders the listing has, under the same host names
+// and inodes. Any symbolic link or entry of unknown type counts as a difference (the
+// listing keeps where links lead, not the links), and so does a failed read.
+bool sameNamesAndInodes(int dirFd, const FolderListing& listing);
 
 // How long a checked listing may serve for the folders on the way to another one.
 inline constexpr long long kTrustedListingNs = 500'000'000;
