@@ -11,45 +11,11 @@
 #include "host/frame.hpp"
 #include "host/glyphs.hpp"
 #include "host/program_file_guard.hpp"
+#include "host/terminal_device.hpp"
 
 namespace qz::host {
-namespace {
 
-void writeAllTo(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(fd, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    s.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
-HeadlessHost::HeadlessHost(std::string why)
-    : why_(std::move(why)), start_(std::chrono::steady_clock::now()) {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  startTimeOfDayMs_ = static_cast<std::uint32_t>(
-      ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ts.tv_nsec / 1'000'000);
-  year_ = static_cast<std::uint16_t>(local.tm_year + 1900);
-  month_ = static_cast<std::uint8_t>(local.tm_mon + 1);
-  day_ = static_cast<std::uint8_t>(local.tm_mday);
-}
-
-std::uint64_t HeadlessHost::elapsedMs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - start_)
-                                        .count());
-}
-
-void HeadlessHost::startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) {
-  year = year_;
-  month = month_;
-  day = day_;
-}
+HeadlessHost::HeadlessHost(std::string why) : why_(std::move(why)) {}
 
 void HeadlessHost::handleSignals() {
   // Without a terminal nobody can answer Ctrl-Break: an interrupt ends the run as it

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/signal_guard.hpp"
+#include "host/start_clock.hpp"
 #include "platform/host_port.hpp"
 #include "platform/machine.hpp"
 
@@ -40,9 +41,11 @@ class HeadlessHost final : public platform::HostPort {
   static std::string screenText(const platform::VideoMemory& video);
 
   // HostPort
-  std::uint64_t elapsedMs() override;
-  std::uint32_t startTimeOfDayMs() override { return startTimeOfDayMs_; }
-  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override;
+  std::uint64_t elapsedMs() override { return clock_.elapsedMs(); }
+  std::uint32_t startTimeOfDayMs() override { return clock_.startTimeOfDayMs(); }
+  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override {
+    clock_.startDate(year, month, day);
+  }
   void idle() override;  // throws NeedsTerminal
   void delay(std::uint32_t ms) override;
   void poll() override;
@@ -55,10 +58,7 @@ class HeadlessHost final : public platform::HostPort {
   std::string why_;
   SignalGuard signals_;  // ending signals still put the program file back
   platform::Machine* pc_ = nullptr;
-  std::chrono::steady_clock::time_point start_;
-  std::uint32_t startTimeOfDayMs_ = 0;
-  std::uint16_t year_ = 1980;
-  std::uint8_t month_ = 1, day_ = 1;
+  StartClock clock_;
   bool finished_ = false;
 };
 

@@ -187,4 +187,14 @@ void TerminalDevice::restoreFromSignal() {
   giveStderrBack();
 }
 
+// Writes all of s to fd, going on after interruptions; stops at a real error.
+void writeAllTo(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t n = ::write(fd, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace qz::host

@@ -47,4 +47,8 @@ class TerminalDevice {
   int fd_;
 };
 
+// Writes all of s to fd (standard output of the program's text), going on after
+// interruptions; stops at a real error.
+void writeAllTo(int fd, std::string_view s);
+
 }  // namespace qz::host

@@ -14,19 +14,6 @@
 
 namespace qz::host {
 
-namespace {
-
-void writeAllTo(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(fd, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    s.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
 ColourDepth colourDepthFor(const char* term, const char* colorterm) {
   if (colorterm && *colorterm) return ColourDepth::Sixteen;
   std::string_view t = term ? term : "";
