@@ -31,11 +31,13 @@ bool isRacy(const timespec& mtime) {
 }
 
 bool sameNamesAndInodes(int dirFd, const FolderListing& listing) {
-  std::unordered_map<std::string_view, ino_t> known;
+  // Name -> inode and kind: an inode number freed by the host can come back at once for a
+  // new entry of the other kind under the same name.
+  std::unordered_map<std::string_view, std::pair<ino_t, bool>> known;
   known.reserve(listing.entries.size());
   for (const auto& e : listing.entries) {
     if (e.viaLink()) return false;
-    known.emplace(listing.hostName(e), e.ino);
+    known.emplace(listing.hostName(e), std::pair{e.ino, e.isDir()});
   }
   UniqueFd fd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return false;
@@ -55,7 +57,7 @@ bool sameNamesAndInodes(int dirFd, const FolderListing& listing) {
       if (type == DT_LNK || type == DT_UNKNOWN) return false;
       if (type != DT_REG && type != DT_DIR) continue;  // a read leaves these out by type too
       const auto it = known.find(name);
-      if (it == known.end() || it->second != d->d_ino) return false;
+      if (it == known.end() || it->second != std::pair{d->d_ino, type == DT_DIR}) return false;
       ++matched;
     }
   }
