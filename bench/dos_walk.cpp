@@ -43,7 +43,7 @@ long walk(Dos& dos, qz::platform::Runtime& runtime) {
     bool wentDown = false;
     for (; err == 0; first = false, err = dos.findNext(searches[L], entry)) {
       if (entry.name == "." || entry.name == "..") continue;
-      if (level >= 20 || !(entry.attr & attr::kDirectory)) continue;
+      if (level >= 20 || !entry.isDirectory()) continue;
       if (dos.chDir(entry.name) != 0) {
         runtime.ioResult();
         continue;

@@ -39,7 +39,8 @@ struct FolderListing;
 // Search state of find first / find next (one per search, as the DOS DTA). It keeps the
 // folder's listing as it was when the search began.
 struct DosFindState {
-  std::shared_ptr<const FolderListing> folder;
+  std::shared_ptr<FolderListing> folder;
+  std::shared_ptr<DosFactsSource> facts;  // of the files whose facts are not read yet
   std::array<char, 11> pattern{};
   std::uint8_t mask = 0;
   std::uint8_t dots = 0;  // "." (bit 0) and ".." (bit 1) still to come
@@ -136,8 +137,9 @@ class Dos {
   // folders behind the layer's back (EXEC does this by itself after every child).
   void dropCaches();
 
+  struct Impl;  // the layer's state; defined and used inside the DOS layer only
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

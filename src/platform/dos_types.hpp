@@ -2,7 +2,9 @@
 // Values shared by the DOS services: error codes, attributes, packed date and time.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace qz::platform {
 
@@ -48,13 +50,68 @@ inline constexpr std::uint8_t kReadWrite = 0x02;
 inline constexpr std::uint8_t kDenyNone = 0x40;
 }  // namespace dos_mode
 
-// One entry found by find first / find next.
-struct DosFindEntry {
-  std::string name;  // 8.3 name as DOS shows it (upper case, "." and ".." included)
+// What a search record says about an entry besides its name.
+struct DosEntryFacts {
   std::uint8_t attr = 0;
   std::uint32_t size = 0;
   std::uint16_t date = 0;  // DOS packed
   std::uint16_t time = 0;  // DOS packed
+};
+
+// Where the facts of found entries come from when they are first looked at.
+class DosFactsSource {
+ public:
+  virtual ~DosFactsSource() = default;
+  // The facts of the entry with this index in the search's listing.
+  virtual DosEntryFacts factsOf(std::uint32_t index) = 0;
+};
+
+// One entry found by find first / find next. The name and the directory bit come with it;
+// the other facts of a regular file are read from the host the first time any file of the
+// same search is looked at (all of that folder's files at once), so that a walk which only
+// needs names and folders reads no file's facts at all. The DOS services that found an
+// entry must outlive its first look at the facts.
+class DosFindEntry {
+ public:
+  std::string name;  // 8.3 name as DOS shows it (upper case, "." and ".." included)
+
+  DosFindEntry() = default;
+  explicit DosFindEntry(std::string entryName, DosEntryFacts facts = {})
+      : name(std::move(entryName)), facts_(facts) {}
+
+  std::uint8_t attr() const { return facts().attr; }
+  std::uint32_t size() const { return facts().size; }
+  std::uint16_t date() const { return facts().date; }
+  std::uint16_t time() const { return facts().time; }
+  bool isDirectory() const { return pending_ ? directory_ : (facts_.attr & 0x10) != 0; }
+
+  // Set by the DOS services.
+  void setKnown(std::string entryName, DosEntryFacts facts) {
+    name = std::move(entryName);
+    facts_ = facts;
+    pending_.reset();
+  }
+  void setPending(std::string entryName, bool directory, std::shared_ptr<DosFactsSource> source,
+                  std::uint32_t index) {
+    name = std::move(entryName);
+    directory_ = directory;
+    pending_ = std::move(source);
+    index_ = index;
+  }
+
+ private:
+  const DosEntryFacts& facts() const {
+    if (pending_) {
+      facts_ = pending_->factsOf(index_);
+      pending_.reset();
+    }
+    return facts_;
+  }
+
+  mutable DosEntryFacts facts_;
+  mutable std::shared_ptr<DosFactsSource> pending_;
+  std::uint32_t index_ = 0;
+  bool directory_ = false;
 };
 
 }  // namespace qz::platform

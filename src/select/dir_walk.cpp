@@ -31,8 +31,10 @@ bool inCopyMode(const Shell& sh) {
 // A directory the walk lists or enters: the directory bit, perhaps with the archive bit
 // (read-only, hidden and system do not matter), and not a network server's system tree.
 bool isWalkableDirectory(Shell& sh, const platform::DosFindEntry& entry) {
+  // Files first, by their directory bit alone: the walk never needs their other facts.
+  if (!entry.isDirectory()) return false;
   const auto bits =
-      static_cast<std::uint8_t>(entry.attr & ~(attr::kReadOnly | attr::kHidden | attr::kSystem));
+      static_cast<std::uint8_t>(entry.attr() & ~(attr::kReadOnly | attr::kHidden | attr::kSystem));
   if (bits != attr::kDirectory && bits != (attr::kDirectory | attr::kArchive)) return false;
   return !isNetworkSystemPath(sh, entry.name);
 }

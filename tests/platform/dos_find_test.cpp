@@ -59,13 +59,13 @@ TEST_F(DosFind, EntriesCarryAttributesSizeAndStamp) {
   ASSERT_EQ(dos().findFirst("C:\\*.*", dos_attr::kAnyFile, state, e), 0);
   std::vector<std::pair<std::string, int>> attrs;
   do {
-    attrs.emplace_back(e.name, e.attr);
+    attrs.emplace_back(e.name, e.attr());
     if (e.name == "NORMAL.TXT") {
-      EXPECT_EQ(e.size, 5u);
+      EXPECT_EQ(e.size(), 5u);
       struct stat st {};
       ASSERT_EQ(::stat(host("C/normal.txt").c_str(), &st), 0);
-      EXPECT_EQ(e.date, packDosStamp(st.st_mtime).date);
-      EXPECT_EQ(e.time, packDosStamp(st.st_mtime).time);
+      EXPECT_EQ(e.date(), packDosStamp(st.st_mtime).date);
+      EXPECT_EQ(e.time(), packDosStamp(st.st_mtime).time);
     }
   } while (dos().findNext(state, e) == 0);
   EXPECT_EQ(pending(), dos_error::kNoMoreFiles);
@@ -73,6 +73,40 @@ TEST_F(DosFind, EntriesCarryAttributesSizeAndStamp) {
       {"HIDDEN.TXT", 0x22}, {"HIDSUB", 0x12}, {"NORMAL.TXT", 0x20},
       {"RO.TXT", 0x21},     {"SUBDIR", 0x10}, {"SYSTEM.SYS", 0x04}};
   EXPECT_EQ(attrs, expected);
+}
+
+TEST_F(DosFind, FileFactsReadLaterAreTheFilesOwnAndNeverFromElsewhere) {
+  // A search reads its files' facts when they are first looked at: in a copy of an entry
+  // after the search ended, they are still the file's.
+  put("C/LAZY/A.TXT", "123");
+  put("C/LAZY/B.TXT", "1234");
+  setXattr("C/LAZY/B.TXT", "0x2");
+  DosFindState state;
+  DosFindEntry e;
+  ASSERT_EQ(dos().findFirst("C:\\LAZY\\*.*", dos_attr::kAnyFile, state, e), 0);
+  std::vector<DosFindEntry> found;
+  do {
+    found.push_back(e);
+  } while (dos().findNext(state, e) == 0);
+  pending();
+  ASSERT_EQ(found.size(), 4u);  // ".", "..", A.TXT, B.TXT
+  EXPECT_TRUE(found[0].isDirectory());
+  EXPECT_FALSE(found[2].isDirectory());
+  EXPECT_EQ(found[3].size(), 4u);
+  EXPECT_EQ(found[3].attr(), dos_attr::kHidden);
+  EXPECT_EQ(found[2].size(), 3u);
+  EXPECT_EQ(found[2].attr(), dos_attr::kArchive);
+
+  // The folder swapped for a link to a folder outside the drive before the facts are looked
+  // at (a mask that takes hidden and system files needs no facts to choose): nothing is read
+  // there; the entry keeps the facts of an empty file.
+  put("C/SWAP/A.TXT", "123");
+  put("OUT/A.TXT", "outside, longer");
+  ASSERT_EQ(dos().findFirst("C:\\SWAP\\A.TXT", dos_attr::kAnyFile, state, e), 0);
+  fs::rename(host("C/SWAP"), host("C/GONE"));
+  fs::create_directory_symlink(host("OUT"), host("C/SWAP"));
+  EXPECT_EQ(e.size(), 0u);
+  EXPECT_EQ(e.attr(), dos_attr::kArchive);
 }
 
 TEST_F(DosFind, DotEntriesOnlyInSubdirectoriesAndOnlyForDirectoryMasks) {
@@ -137,14 +171,14 @@ TEST_F(DosFind, WritesOfTheLayerDropTheCachedListing) {
   DosFindState state;
   DosFindEntry e;
   ASSERT_EQ(dos().findFirst("C:\\NORMAL.TXT", 0, state, e), 0);
-  EXPECT_EQ(e.size, 5u);
+  EXPECT_EQ(e.size(), 5u);
   std::uint16_t h = 0;
   ASSERT_EQ(dos().open("C:\\NORMAL.TXT", dos_mode::kReadWrite, h), 0);
   std::uint32_t pos = 0, n = 0;
   ASSERT_EQ(dos().seek(h, 0, 2, pos), 0);
   ASSERT_EQ(dos().write(h, "678", 3, n), 0);
   ASSERT_EQ(dos().findFirst("C:\\NORMAL.TXT", 0, state, e), 0);  // the handle is still open
-  EXPECT_EQ(e.size, 8u);
+  EXPECT_EQ(e.size(), 8u);
   ASSERT_EQ(dos().close(h), 0);
   ASSERT_EQ(dos().setAttr("C:\\NORMAL.TXT", dos_attr::kHidden), 0);
   EXPECT_EQ(find("C:\\NORMAL.TXT", 0), (Names{}));

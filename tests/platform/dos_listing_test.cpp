@@ -37,8 +37,8 @@ class DosListing : public DosTest {
     DosFindEntry e;
     for (auto err = d.findFirst(pattern, dos_attr::kAnyFile, state, e); err == 0;
          err = d.findNext(state, e)) {
-      out.push_back(e.name + " " + std::to_string(e.attr) + " " + std::to_string(e.size) + " " +
-                    std::to_string(e.date) + " " + std::to_string(e.time));
+      out.push_back(e.name + " " + std::to_string(e.attr()) + " " + std::to_string(e.size()) + " " +
+                    std::to_string(e.date()) + " " + std::to_string(e.time()));
     }
     runtime.ioResult();
     return out;

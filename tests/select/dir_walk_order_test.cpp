@@ -41,7 +41,7 @@ std::vector<std::string> rescanWalk(Shell& sh, const std::string& root) {
       previous = e.name;
       if ((first && e.name == ".") || (!first && e.name == "..")) continue;
       if (level >= kMaxWalkLevel) continue;
-      const int bits = e.attr & ~(attr::kReadOnly | attr::kHidden | attr::kSystem);
+      const int bits = e.attr() & ~(attr::kReadOnly | attr::kHidden | attr::kSystem);
       if (bits != attr::kDirectory && bits != (attr::kDirectory | attr::kArchive)) continue;
       if (++seen[L] <= visited[L]) continue;
       ++visited[L];

@@ -124,7 +124,7 @@ TEST_F(Qzscan, Method2KeepsCopiesAndMethod3PutsThemBack) {
   const std::string timerInfected = file("C:\\SAMPLES\\TIMER.EXE");
   const auto stampOf = [&](const char* name) {
     for (const auto& f : listDirectory(tm.pc().dos, "C:\\SAMPLES").files) {
-      if (f.name == name) return std::make_pair(f.date, f.time);
+      if (f.name == name) return std::make_pair(f.date(), f.time());
     }
     return std::make_pair<std::uint16_t, std::uint16_t>(0, 0);
   };

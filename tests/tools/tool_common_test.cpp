@@ -159,8 +159,8 @@ TEST_F(SafeWrite, ReplacesAFileAndLeavesNoTemporaryFiles) {
   EXPECT_EQ(attr & platform::dos_attr::kReadOnly, platform::dos_attr::kReadOnly);
   const DirListing listing = listDirectory(dos, "C:\\W");
   ASSERT_EQ(listing.files.size(), 1u);
-  EXPECT_EQ(listing.files[0].date, 0x5021);
-  EXPECT_EQ(listing.files[0].time, 0x6000);
+  EXPECT_EQ(listing.files[0].date(), 0x5021);
+  EXPECT_EQ(listing.files[0].time(), 0x6000);
 }
 
 TEST_F(SafeWrite, AFailedWriteKeepsTheOldFile) {

@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     if (f.name == "TIMER.EXE") infected = tools::qzscan::infectPrependedSample(timer);
     if (infected.empty()) continue;
     ok = ok && tools::writeFileSafely(dos, "C:\\SAMPLES\\" + f.name, infected,
-                                      tools::FileStamp{f.date, f.time, f.attr}) == 0;
+                                      tools::FileStamp{f.date(), f.time(), f.attr()}) == 0;
   }
 
   ok = ok && write(dos, "C:\\EICAR\\EICAR.COM", std::string(tools::qzscan::eicarTestString())) &&

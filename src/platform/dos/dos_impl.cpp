@@ -31,12 +31,32 @@ bool sameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// A folder below dirFd, in one step: never through a link, never above dirFd.
-int openBeneath(int dirFd, const std::string& relative) {
+// A folder below dirFd, in one step: never through a link, never above dirFd. It is opened
+// for reading (readable), so that its listing needs no second open, or else (a folder that
+// may be passed but not read) as an O_PATH descriptor.
+int openBeneath(int dirFd, const std::string& relative, bool& readable) {
   open_how how{};
-  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  return static_cast<int>(::syscall(SYS_openat2, dirFd, relative.c_str(), &how, sizeof how));
+  auto fd = static_cast<int>(::syscall(SYS_openat2, dirFd, relative.c_str(), &how, sizeof how));
+  readable = fd >= 0;
+  if (fd < 0 && errno == EACCES) {
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    fd = static_cast<int>(::syscall(SYS_openat2, dirFd, relative.c_str(), &how, sizeof how));
+  }
+  return fd;
+}
+
+// The same for one step from dirFd. A link is followed with an O_PATH descriptor only: where
+// it leads now is checked before anything there is opened.
+int openStep(int dirFd, const std::string& name, bool link, bool& readable) {
+  readable = false;
+  if (link) return ::openat(dirFd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int common = O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+  int fd = ::openat(dirFd, name.c_str(), O_RDONLY | common);
+  readable = fd >= 0;
+  if (fd < 0 && errno == EACCES) fd = ::openat(dirFd, name.c_str(), O_PATH | common);
+  return fd;
 }
 
 }  // namespace
@@ -97,12 +117,13 @@ std::uint16_t Dos::Impl::locate(std::string_view text, bool wildcards, DosTarget
 }
 
 std::shared_ptr<FolderListing> Dos::Impl::listingOf(DosDrive& d, int fd, const struct stat& st,
-                                                    int rootFd, long long now, int& err) {
+                                                    int rootFd, long long now, int& err,
+                                                    bool readable) {
   const FolderKey key{d.letter, st.st_dev, st.st_ino};
   if (auto cached = listings.find(key); cached && sameTime(cached->mtime, st.st_mtim)) {
     // A listing read or changed too close to the folder's last change is kept when one
     // directory read finds the same names and inodes; it stays racy while the stamp is young.
-    if (!cached->racy || sameNamesAndInodes(fd, *cached)) {
+    if (!cached->racy || sameNamesAndInodes(fd, *cached, readable)) {
       if (cached->racy && !isRacy(st.st_mtim)) {
         cached.reset();  // not shared with the cache, so the flag is set in place
         listings.writable(key)->racy = false;
@@ -111,8 +132,9 @@ std::shared_ptr<FolderListing> Dos::Impl::listingOf(DosDrive& d, int fd, const s
       listings.setChecked(key, now);
       return cached;
     }
+    readable = false;  // the check has read the descriptor to its end
   }
-  auto fresh = readFolder(fd, st, LinkBounds{rootFd}, attributes, err);
+  auto fresh = readFolder(fd, st, LinkBounds{rootFd}, attributes, err, readable);
   if (!fresh) {
     listings.drop(key);
     return nullptr;
@@ -163,8 +185,8 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
       wantDev = e->dev;
       wantIno = e->ino;
     }
-    if (known && !withFd) {
-      // Only the listing is wanted: a stat tells whether the cached one is still the
+    if (known && !withFd && listings.find(FolderKey{d.letter, wantDev, wantIno})) {
+      // Only the listing is wanted and one is cached: a stat tells whether it is still the
       // folder's (a folder reached through a swapped link has another identity, and a
       // folder the cache knows was read through a checked descriptor).
       struct stat seen {};
@@ -187,12 +209,13 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
       }
     }
     if (known && !reached) {
-      owned.reset(openBeneath(rootFd, relative));
+      bool readable = false;
+      owned.reset(openBeneath(rootFd, relative, readable));
       if (!owned.valid() && errno == ENOSYS) haveOpenat2 = false;
       if (owned.valid() && ::fstat(owned.get(), &st) == 0 && st.st_dev == wantDev &&
           st.st_ino == wantIno) {
         fd = owned.get();
-        listing = listingOf(d, fd, st, rootFd, now, err);
+        listing = listingOf(d, fd, st, rootFd, now, err, readable);
         if (!listing) return dos_error::kPathNotFound;
         FollowedFolder last;
         last.name = parts[folders - 2];
@@ -238,8 +261,8 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
         return dos_error::kPathNotFound;
       }
       const std::string hostName(listing->hostName(*e));
-      const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC | (e->viaLink() ? 0 : O_NOFOLLOW);
-      UniqueFd next(::openat(fd, hostName.c_str(), flags));
+      bool readable = false;
+      UniqueFd next(openStep(fd, hostName, e->viaLink(), readable));
       struct stat nextSt {};
       if (!next.valid() || ::fstat(next.get(), &nextSt) != 0 || nextSt.st_dev != e->dev ||
           nextSt.st_ino != e->ino) {
@@ -247,7 +270,7 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
         return dos_error::kPathNotFound;
       }
       const bool link = e->viaLink();
-      listing = listingOf(d, next.get(), nextSt, rootFd, now, err);
+      listing = listingOf(d, next.get(), nextSt, rootFd, now, err, readable);
       if (!listing) {
         chain = std::move(way);
         return dos_error::kPathNotFound;
@@ -396,8 +419,7 @@ void Dos::Impl::noteChange(const FolderKey& key, int folderFd, std::string_view 
   } else if (known) {
     kept = known->isDir() == S_ISDIR(st.st_mode);
     if (kept) {
-      FolderListing::refresh(const_cast<HostEntry&>(*known), st,
-                             attributes.readAt(folderFd, hostName, st));
+      l->refresh(const_cast<HostEntry&>(*known), st, attributes.readAt(folderFd, hostName, st));
     }
   } else {
     kept = l->insert(hostName, st, attributes.readAt(folderFd, hostName, st), false);

@@ -120,8 +120,9 @@ struct Dos::Impl {
   std::uint16_t locate(std::string_view text, bool wildcards, DosTarget& out, bool withFd = true);
 
   // The listing of the folder fd stands for (st: its stat), from the cache while current.
+  // A descriptor opened for reading and not read yet (readable) is read itself.
   std::shared_ptr<FolderListing> listingOf(DosDrive& d, int fd, const struct stat& st, int rootFd,
-                                           long long now, int& err);
+                                           long long now, int& err, bool readable = false);
 
   // An O_PATH descriptor of the target's entry, never through a link that the listing did
   // not vouch for; st gets its facts. Invalid (err set) when the entry is gone or changed.

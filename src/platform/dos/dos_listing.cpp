@@ -11,10 +11,18 @@
 #include "platform/dos/dos_alias.hpp"
 #include "platform/dos/dos_fd.hpp"
 #include "platform/dos/dos_names.hpp"
+#include "platform/dos_types.hpp"
 
 namespace qz::platform {
 
 namespace {
+
+// A descriptor to read the entries of the folder dirFd stands for (which may be an O_PATH
+// one): a new one, owned by own.
+int openForReading(int dirFd, UniqueFd& own) {
+  own.reset(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return own.get();
+}
 
 // A listing read less than this long after the folder's last change is not used again:
 // host time stamps advance in clock ticks, so a later change could carry the same stamp.
@@ -30,7 +38,7 @@ bool isRacy(const timespec& mtime) {
   return diff < kRacyWindowNs;
 }
 
-bool sameNamesAndInodes(int dirFd, const FolderListing& listing) {
+bool sameNamesAndInodes(int dirFd, const FolderListing& listing, bool readableAtStart) {
   // Name -> inode and kind: an inode number freed by the host can come back at once for a
   // new entry of the other kind under the same name.
   std::unordered_map<std::string_view, std::pair<ino_t, bool>> known;
@@ -39,12 +47,13 @@ bool sameNamesAndInodes(int dirFd, const FolderListing& listing) {
     if (e.viaLink()) return false;
     known.emplace(listing.hostName(e), std::pair{e.ino, e.isDir()});
   }
-  UniqueFd fd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return false;
+  UniqueFd own;
+  const int fd = readableAtStart ? dirFd : openForReading(dirFd, own);
+  if (fd < 0) return false;
   std::size_t matched = 0;
   alignas(8) char buf[32768];
   for (;;) {
-    const ssize_t n = ::getdents64(fd.get(), buf, sizeof buf);
+    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
@@ -72,6 +81,7 @@ struct RawEntry {
   struct stat st;
   std::uint8_t attr;
   bool link;
+  bool pending;
 };
 
 bool fcbLess(const HostEntry& a, const std::array<char, 11>& k) {
@@ -156,6 +166,10 @@ std::size_t FolderListing::bytes() const {
 }
 
 void FolderListing::refresh(HostEntry& e, const struct stat& st, std::uint8_t attr) {
+  if (e.pending()) {
+    e.flags &= static_cast<std::uint8_t>(~HostEntry::kPending);
+    --pending;
+  }
   e.attr = attr;
   e.size =
       S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
@@ -189,11 +203,39 @@ bool FolderListing::insert(std::string_view hostName, const struct stat& st, std
   return true;
 }
 
+void FolderListing::readPendingFacts(int dirFd, DosAttributeStore& attributes) {
+  for (auto& e : entries) {
+    if (!e.pending()) continue;
+    const std::string name(hostName(e));
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      const dev_t readDev = e.dev;
+      const ino_t readIno = e.ino;
+      refresh(e, st, attributes.readAt(dirFd, name, st));
+      e.dev = readDev;  // the identity stays the one the directory read gave
+      e.ino = readIno;
+    }
+  }
+  settlePendingFacts();
+}
+
+void FolderListing::settlePendingFacts() {
+  for (auto& e : entries) {
+    if (!e.pending()) continue;
+    e.flags &= static_cast<std::uint8_t>(~HostEntry::kPending);
+    e.attr = dos_attr::kArchive;
+    e.size = 0;
+    e.stamp = stamp;
+  }
+  pending = 0;
+}
+
 bool FolderListing::erase(const HostEntry* e) {
   // The name set free could go to an alias (the first free number of its stem) or to an
   // entry whose own 8.3 name was taken: then the folder's names are worked out again.
   const bool tilde = std::find(e->fcb.begin(), e->fcb.end(), '~') != e->fcb.end();
   if ((e->flags & HostEntry::kAlias) || (tilde && aliases > 0) || displaced > 0) return false;
+  if (e->pending()) --pending;
   entries.erase(entries.begin() + (e - entries.data()));
   // Host names of erased entries stay in the buffer until it is mostly garbage.
   std::size_t live = 0;
@@ -213,9 +255,10 @@ bool FolderListing::erase(const HostEntry* e) {
 
 std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
                                           const LinkBounds& bounds, DosAttributeStore& attributes,
-                                          int& err) {
-  UniqueFd fd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) {
+                                          int& err, bool readableAtStart) {
+  UniqueFd own;
+  const int fd = readableAtStart ? dirFd : openForReading(dirFd, own);
+  if (fd < 0) {
     err = errno;
     return nullptr;
   }
@@ -231,7 +274,7 @@ std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
   std::string folderReal;
   alignas(8) char buf[32768];
   for (;;) {
-    const ssize_t n = ::getdents64(fd.get(), buf, sizeof buf);
+    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       err = errno;
@@ -246,23 +289,29 @@ std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
       // The type from the directory read spares a stat for everything DOS never sees.
       const auto type = d->d_type;
       if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
-      RawEntry e{std::string(name), {}, 0, false};
-      if (type == DT_LNK) {
-        if (!readLink(fd.get(), d->d_name, bounds, rootReal, folderReal, attributes, e)) continue;
+      RawEntry e{std::string(name), {}, 0, false, false};
+      if (type == DT_REG) {
+        // Its facts wait until a search needs them; the directory read gives its identity.
+        e.st.st_mode = S_IFREG;
+        e.st.st_dev = self.st_dev;
+        e.st.st_ino = d->d_ino;
+        e.pending = true;
+      } else if (type == DT_LNK) {
+        if (!readLink(fd, d->d_name, bounds, rootReal, folderReal, attributes, e)) continue;
       } else {
-        if (::fstatat(fd.get(), d->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(fd, d->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(e.st.st_mode)) {
-          if (!readLink(fd.get(), d->d_name, bounds, rootReal, folderReal, attributes, e)) continue;
+          if (!readLink(fd, d->d_name, bounds, rootReal, folderReal, attributes, e)) continue;
         } else if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) {
           continue;
         } else {
-          e.attr = attributes.readAt(fd.get(), name, e.st);
+          e.attr = attributes.readAt(fd, name, e.st);
         }
       }
       raw.push_back(std::move(e));
     }
   }
-  fd.reset();
+  own.reset();
 
   std::sort(raw.begin(), raw.end(),
             [](const RawEntry& a, const RawEntry& b) { return a.name < b.name; });
@@ -299,7 +348,12 @@ std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
     listing->names.append(hostName);
     e.dev = r.st.st_dev;
     e.ino = r.st.st_ino;
-    FolderListing::refresh(e, r.st, r.attr);
+    if (r.pending) {
+      e.flags |= HostEntry::kPending;
+      ++listing->pending;
+    } else {
+      listing->refresh(e, r.st, r.attr);
+    }
     listing->entries.push_back(e);
   }
   std::sort(listing->entries.begin(), listing->entries.end(),

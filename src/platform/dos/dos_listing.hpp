@@ -34,6 +34,7 @@ struct HostEntry {
   static constexpr std::uint8_t kLink = 2;       // a symbolic link to a file or folder inside
   static constexpr std::uint8_t kAlias = 4;      // the DOS name is an alias
   static constexpr std::uint8_t kDisplaced = 8;  // an alias although the host name is 8.3
+  static constexpr std::uint8_t kPending = 16;   // a regular file whose facts are not read yet
 
   std::array<char, 11> fcb{};  // the DOS name (CP437) in 11-character form
   std::uint8_t attr = 0;
@@ -47,6 +48,7 @@ struct HostEntry {
 
   bool isDir() const { return flags & kDir; }
   bool viaLink() const { return flags & kLink; }
+  bool pending() const { return flags & kPending; }
   std::string dosName() const;
 };
 
@@ -60,6 +62,7 @@ struct FolderListing {
   std::vector<HostEntry> entries;  // in listing order (of their 11-character forms)
   std::uint32_t aliases = 0;       // entries with kAlias
   std::uint32_t displaced = 0;     // entries with kDisplaced
+  std::uint32_t pending = 0;       // entries with kPending
 
   std::string_view hostName(const HostEntry& e) const {
     return std::string_view(names).substr(e.nameAt, e.nameLen);
@@ -75,7 +78,13 @@ struct FolderListing {
   bool insert(std::string_view hostName, const struct stat& st, std::uint8_t attr, bool link);
   bool erase(const HostEntry* e);
   // New facts of an entry that stays.
-  static void refresh(HostEntry& e, const struct stat& st, std::uint8_t attr);
+  void refresh(HostEntry& e, const struct stat& st, std::uint8_t attr);
+  // Reads the facts of the files still pending from the folder dirFd stands for. A file that
+  // is gone or is no longer a regular file keeps the facts of an empty file of the folder's
+  // date: it was one when the folder was read.
+  void readPendingFacts(int dirFd, DosAttributeStore& attributes);
+  // Gives the pending files those facts without asking the host (the folder is gone).
+  void settlePendingFacts();
 };
 
 // Where symbolic links may lead: the drive's root folder, and the folder being read.
@@ -86,10 +95,13 @@ struct LinkBounds {
 // Reads the folder that dirFd stands for (self: its stat). Entries that are neither
 // regular files nor folders, and symbolic links that are dangling, lead outside the drive's
 // root or to the folder itself or a folder above it, are left out: DOS never sees them.
-// Returns null with err set when the folder cannot be read.
+// Regular files known as such from the directory read are left pending (their facts are
+// read when a search first needs them); folders and links are looked at at once.
+// Returns null with err set when the folder cannot be read. A descriptor opened for reading
+// and not read yet (readableAtStart) is read itself; any other is opened again for reading.
 std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
                                           const LinkBounds& bounds, DosAttributeStore& attributes,
-                                          int& err);
+                                          int& err, bool readableAtStart = false);
 
 // A folder changed so recently that a further change could share its time stamp: its
 // listing is checked against the folder on its next use.
@@ -99,7 +111,7 @@ bool isRacy(const timespec& mtime);
 // holds exactly the regular files and folders the listing has, under the same host names
 // and inodes. Any symbolic link or entry of unknown type counts as a difference (the
 // listing keeps where links lead, not the links), and so does a failed read.
-bool sameNamesAndInodes(int dirFd, const FolderListing& listing);
+bool sameNamesAndInodes(int dirFd, const FolderListing& listing, bool readableAtStart = false);
 
 // How long a checked listing may serve for the folders on the way to another one.
 inline constexpr long long kTrustedListingNs = 500'000'000;

@@ -78,9 +78,9 @@ DirListing listDirectory(platform::Dos& dos, std::string_view dir) {
   std::uint16_t e = dos.findFirst(listing.dir + "*.*", kEverything, state, entry);
   if (e && e != platform::dos_error::kNoMoreFiles) listing.error = e;
   while (!e) {
-    if (entry.attr & platform::dos_attr::kDirectory) {
+    if (entry.isDirectory()) {
       if (entry.name != "." && entry.name != "..") listing.subdirs.push_back(entry.name);
-    } else if (!(entry.attr & platform::dos_attr::kVolume)) {
+    } else if (!(entry.attr() & platform::dos_attr::kVolume)) {  // the files' facts, as listed
       listing.files.push_back(entry);
     }
     e = dos.findNext(state, entry);

@@ -132,8 +132,8 @@ std::uint16_t recordFromFile(platform::Dos& dos, std::string_view path,
                              const platform::DosFindEntry& entry, ProgramRecord& record) {
   record = ProgramRecord{};
   record.name = entry.name;
-  record.date = entry.date;
-  record.time = entry.time;
+  record.date = entry.date();
+  record.time = entry.time();
   std::uint16_t handle = 0;
   if (std::uint16_t e = dos.open(path, platform::dos_mode::kRead, handle)) return e;
   // The stamp of the file as it is read, not as it was listed: it may have changed since.

@@ -153,7 +153,7 @@ void validateDirectory(Run& run, const DirListing& listing,
     }
     ProgramRecord now;
     const std::uint16_t e = recordFromFile(run.dos(), path, f, now);
-    run.fileDone(f.size);
+    run.fileDone(f.size());
     if (e) {
       run.tally.add("unreadable");
       run.found(namedPath(run.dos(), path) + "  cannot be read (" + dosErrorText(e) + "), skipped");
@@ -179,7 +179,7 @@ void secureDirectory(Run& run, const DirListing& listing,
   for (const DosFindEntry& f : programs) {
     ProgramRecord r;
     const std::uint16_t e = recordFromFile(run.dos(), listing.dir + f.name, f, r);
-    run.fileDone(f.size);
+    run.fileDone(f.size());
     if (e) {
       run.tally.add("unreadable");
       run.found(namedPath(run.dos(), listing.dir + f.name) + "  cannot be read (" +
@@ -234,7 +234,7 @@ void repairDirectory(Run& run, const DirListing& listing,
     Sha256Digest digest{};
     std::uint64_t size = 0;
     const std::uint16_t readError = digestOfFile(run.dos(), path, digest, size);
-    run.fileDone(f.size);
+    run.fileDone(f.size());
     if (std::uint16_t e = readError) {
       run.tally.add("unreadable");
       run.found(shown + "  cannot be read (" + dosErrorText(e) + "), skipped");
@@ -258,7 +258,7 @@ void repairDirectory(Run& run, const DirListing& listing,
         run.found(shown + "  " + describeRepair(repair));
         continue;
       }
-      const FileStamp stamp{stored->date, stored->time, f.attr};
+      const FileStamp stamp{stored->date, stored->time, f.attr()};
       if (std::uint16_t e = writeFileSafely(run.dos(), path, repair.content, stamp)) {
         run.tally.add("not restorable");
         run.found(shown + "  not restored: " + dosErrorText(e) + " while writing, file unchanged");
@@ -273,11 +273,11 @@ void repairDirectory(Run& run, const DirListing& listing,
       run.found(shown + "  changed but restorable: kept (use Restore)");
       continue;
     }
-    if (f.attr & platform::dos_attr::kReadOnly) {
-      run.dos().setAttr(path, static_cast<std::uint8_t>(f.attr & ~platform::dos_attr::kReadOnly));
+    if (f.attr() & platform::dos_attr::kReadOnly) {
+      run.dos().setAttr(path, static_cast<std::uint8_t>(f.attr() & ~platform::dos_attr::kReadOnly));
     }
     if (std::uint16_t e = run.dos().erase(path)) {
-      run.dos().setAttr(path, f.attr);
+      run.dos().setAttr(path, f.attr());
       run.tally.add("delete failures");
       run.found(shown + "  not restorable, not deleted (" + dosErrorText(e) + ")");
       continue;

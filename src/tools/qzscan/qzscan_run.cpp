@@ -103,7 +103,7 @@ void removeByRecipe(Run& run, const std::string& path, const std::string& shown,
     run.note(shown + "  infected: " + found + " - not removed: " + failure);
     return;
   }
-  const FileStamp stamp{entry.date, entry.time, entry.attr};
+  const FileStamp stamp{entry.date(), entry.time(), entry.attr()};
   if (std::uint16_t e = writeFileSafely(run.dos(), path, content, stamp)) {
     run.tally.add("not cleaned");
     run.note(shown + "  infected: " + found + " - not removed: " + dosErrorText(e) +
@@ -167,13 +167,13 @@ void repairFromIntegrityData(Run& run, const std::string& path, const std::strin
   std::string kept;
   if (run.options.mode == Mode::Method2) {
     if (std::uint16_t e =
-            run.store.keep(path, content, {entry.date, entry.time, entry.attr}, kept)) {
+            run.store.keep(path, content, {entry.date(), entry.time(), entry.attr()}, kept)) {
       refuse("no copy could be kept (" + dosErrorText(e) + ")");
       return;
     }
     run.tally.add("copies kept");
   }
-  const FileStamp stamp{record->date, record->time, entry.attr};
+  const FileStamp stamp{record->date, record->time, entry.attr()};
   if (std::uint16_t e = writeFileSafely(run.dos(), path, repair.content, stamp)) {
     refuse(dosErrorText(e) + " while writing, file unchanged");
     return;
@@ -201,8 +201,8 @@ void handleInfected(Run& run, const std::string& dosPath, const DosFindEntry& en
       removeByRecipe(run, path, shown, entry, found);
       return;
     case Mode::Delete:
-      if (!clearReadOnly(run, path, entry.attr) || run.dos().erase(path) != 0) {
-        run.dos().setAttr(path, entry.attr);
+      if (!clearReadOnly(run, path, entry.attr()) || run.dos().erase(path) != 0) {
+        run.dos().setAttr(path, entry.attr());
         run.tally.add("not deleted");
         refuse(" - could not be deleted");
         return;
@@ -221,7 +221,7 @@ void scanOne(Run& run, const std::string& path, const DosFindEntry& entry) {
   run.tally.add("files");
   std::vector<Detection> detections;
   const std::uint16_t e = run.engine.scanFile(run.dos(), path, detections);
-  run.fileDone(entry.size);
+  run.fileDone(entry.size());
   if (e) {
     run.tally.add("unreadable");
     run.note(namedPath(run.dos(), path) + "  cannot be read (" + dosErrorText(e) + "), skipped");
