@@ -104,22 +104,25 @@ inline void checkUnits(const SignatureTable& table, std::size_t index, const Sig
     }
     check(u.anchorFragment < views.size(), "anchor outside its part");
     const FragmentView& av = views[u.anchorFragment];
-    const std::size_t length =
-        u.wide ? tools::qzscan::kWideAnchorBytes : tools::qzscan::kAnchorBytes;
-    check(u.anchorOffset + length <= av.length, "anchor beyond its fragment");
-    std::uint32_t key = 0, tail = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-      const std::size_t at = u.anchorOffset + i;
-      check(!av.masks || av.masks[at] == 0xFF, "anchor on a masked byte");
-      for (std::uint32_t s = 0; s < av.setCount; ++s) {
-        std::uint32_t slot = 0;
-        std::memcpy(&slot, av.setSlots + 8 * s, 4);
-        check(slot != at, "anchor on a byte of a set");
+    check(u.stride == 1 || u.stride == tools::qzscan::kWideStride, "anchor of an unknown stride");
+    std::size_t reach = 0;  // the anchor's end from its start
+    for (std::size_t w = 0; w < u.stride; ++w) {
+      const std::size_t from = u.anchorOffset + u.windows[w];
+      check(from + tools::qzscan::kAnchorBytes <= av.length, "anchor window beyond its fragment");
+      // One window for each place modulo the stride: the w-th lies at place w.
+      check(from % u.stride == w, "anchor windows do not cover every place modulo the stride");
+      reach = std::max(reach, std::size_t{u.windows[w]} + tools::qzscan::kAnchorBytes);
+      for (std::size_t i = 0; i < tools::qzscan::kAnchorBytes; ++i) {
+        const std::size_t at = from + i;
+        check(!av.masks || av.masks[at] == 0xFF, "anchor on a masked byte");
+        for (std::uint32_t s = 0; s < av.setCount; ++s) {
+          std::uint32_t slot = 0;
+          std::memcpy(&slot, av.setSlots + 8 * s, 4);
+          check(slot != at, "anchor on a byte of a set");
+        }
       }
-      (i < 4 ? key : tail) |= std::uint32_t{av.values[at]} << (8 * (i < 4 ? i : i - 4));
     }
-    check(key == u.anchorKey && tail == u.anchorTail, "anchor is not the pattern's bytes");
-    check(u.maxAfter >= length, "reach after the anchor shorter than the anchor");
+    check(u.maxAfter >= reach, "reach after the anchor shorter than the anchor");
     check(std::size_t{u.maxBefore} + u.maxAfter <= tools::qzscan::kMaxSpan,
           "part reaches beyond the span in the table");
   }

@@ -196,8 +196,8 @@ TEST(ScanRecipe, StepsOutsideTheFileAreRefused) {
 }
 
 // Every place where an anchor starts is offered, with one probe per position (4-byte
-// anchors) or per 4th position (7-byte anchors, entered once per key), whatever the number
-// of anchors and wherever the data starts in the file.
+// anchors) or per 4th position (7-byte anchors, entered once per key at each place modulo
+// 4), whatever the number of anchors and wherever the data starts in the file.
 TEST(AnchorIndex, OffersEveryPlaceAPlainSearchFindsWhateverTheNumberOfAnchors) {
   std::mt19937 rng(12345);
   for (const unsigned stride : {1u, 4u}) {
@@ -215,7 +215,7 @@ TEST(AnchorIndex, OffersEveryPlaceAPlainSearchFindsWhateverTheNumberOfAnchors) {
           AnchorIndex::Key k{};
           k.key = key;
           k.anchor = static_cast<std::uint32_t>(i);
-          k.delta = d;
+          k.slot = d;  // the key lies d bytes into its anchor
           keys.push_back(k);
         }
       }
@@ -233,7 +233,8 @@ TEST(AnchorIndex, OffersEveryPlaceAPlainSearchFindsWhateverTheNumberOfAnchors) {
       const std::int64_t origin = static_cast<std::int64_t>(rng() % 9);
       index.run(reinterpret_cast<const std::uint8_t*>(text.data()),
                 text.size() - AnchorIndex::kKeyBytes + 1, origin,
-                [&](std::uint32_t a, std::int64_t at) {
+                [&](std::uint32_t a, std::uint32_t slot, std::size_t probed) {
+                  const auto at = static_cast<std::int64_t>(probed) - slot;
                   // Candidates: the place must still be checked against the whole anchor.
                   if (a < sample && at >= 0 &&
                       text.compare(static_cast<std::size_t>(at), length, anchors[a]) == 0) {

@@ -372,7 +372,7 @@ UniqueFd Dos::Impl::openEntry(const DosTarget& t, int flags, struct stat& st, in
     err = EACCES;
     return {};
   }
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: reads and writes of a regular file never wait for it.
   return fd;
 }
 

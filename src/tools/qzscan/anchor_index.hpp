@@ -4,10 +4,11 @@
 // and three bits in it, set for every anchor. Almost every position fails that one test;
 // the few that pass are looked up exactly in a hash table of the anchors.
 //
-// With a stride S > 1 only every S-th position of the file is probed, and every anchor,
-// S + 3 exact bytes long, is entered S times, once for each of its 4-byte keys: whatever
-// its place, one of them lies on a probed position. A large signature set then costs a
-// fraction of the filter loads (which miss the cache once the filter outgrows it).
+// With a stride S > 1 only every S-th position of the file is probed, and every anchor is
+// entered S times, with 4-byte keys that start at S different places modulo S in it:
+// whatever the anchor's place in a file, one of them lies on a probed position. A large
+// signature set then costs a fraction of the filter loads (which miss the cache once the
+// filter outgrows it).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,7 @@ class AnchorIndex {
   struct Key {
     std::uint32_t key;          // 4 bytes as a little-endian number
     std::uint32_t anchor : 29;  // the caller's number for the anchor
-    std::uint32_t delta : 3;    // where the key lies in the anchor (0 to stride - 1)
+    std::uint32_t slot : 3;     // the caller's number for the key within its anchor
   };
   static constexpr std::uint32_t kMaxAnchors = 1u << 29;
 
@@ -37,7 +38,7 @@ class AnchorIndex {
   unsigned stride() const { return stride_; }
 
   // For every probed position i in [0, count) (those where origin + i is a multiple of the
-  // stride) whose 4 bytes are a key, calls onCandidate(anchor, i - delta). data must hold
+  // stride) whose 4 bytes are a key, calls onCandidate(anchor, slot, i). data must hold
   // count + kKeyBytes - 1 bytes.
   template <class OnCandidate>
   void run(const std::uint8_t* data, std::size_t count, std::int64_t origin,
@@ -63,10 +64,7 @@ class AnchorIndex {
       if ((words[h >> shift] & bits) == bits) [[unlikely]] {
         const std::size_t b = bucketOf(key);
         for (std::uint32_t k = buckets_[b]; k < buckets_[b + 1]; ++k) {
-          if (entries_[k].key == key) {
-            onCandidate(entries_[k].anchor, static_cast<std::int64_t>(i) -
-                                                static_cast<std::int64_t>(entries_[k].delta));
-          }
+          if (entries_[k].key == key) onCandidate(entries_[k].anchor, entries_[k].slot, i);
         }
       }
     }

@@ -30,22 +30,24 @@ SignatureTable tableOf(const std::vector<Signature>& signatures) {
   return table;
 }
 
-// The keys of the wide or of the narrow anchors: a wide one's 4 keys, one from each of its
-// first 4 bytes on.
-std::vector<AnchorIndex::Key> anchorKeys(const SignatureTable& table, bool wide) {
+// The keys of the anchors probed with one stride: each window's 4 bytes, its place among
+// the unit's windows as the slot.
+std::vector<AnchorIndex::Key> anchorKeys(const SignatureTable& table, unsigned stride) {
   std::vector<AnchorIndex::Key> keys;
   std::size_t count = 0;
-  for (const PatternUnit& u : table.units()) count += u.wide == wide;
-  keys.reserve(count * (wide ? kWideStride : 1));
+  for (const PatternUnit& u : table.units()) count += u.stride == stride;
+  keys.reserve(count * stride);
+  std::vector<FragmentView> views;
   for (std::size_t n = 0; n < table.units().size(); ++n) {
     const PatternUnit& u = table.units()[n];
-    if (u.wide != wide) continue;
-    const std::uint64_t bytes = u.anchorKey | std::uint64_t{u.anchorTail} << 32;
-    for (std::uint32_t d = 0; d < (wide ? kWideStride : 1); ++d) {
+    if (u.stride != stride) continue;
+    table.fragments(u, views);
+    const std::uint8_t* anchor = views[u.anchorFragment].values + u.anchorOffset;
+    for (std::uint32_t w = 0; w < stride; ++w) {
       AnchorIndex::Key key{};
-      key.key = static_cast<std::uint32_t>(bytes >> (8 * d));
+      std::memcpy(&key.key, anchor + u.windows[w], sizeof key.key);
       key.anchor = static_cast<std::uint32_t>(n) & (AnchorIndex::kMaxAnchors - 1);
-      key.delta = d & 7;
+      key.slot = w & 7;
       keys.push_back(key);
     }
   }
@@ -79,8 +81,8 @@ std::int64_t entryPointOf(std::string_view head) {
 
 ScanEngine::ScanEngine(SignatureTable table) : table_(std::move(table)) {
   table_.shrink();
-  wide_ = AnchorIndex(anchorKeys(table_, true), kWideStride, 16);
-  narrow_ = AnchorIndex(anchorKeys(table_, false), 1, 64);
+  wide_ = AnchorIndex(anchorKeys(table_, kWideStride), kWideStride, 16);
+  narrow_ = AnchorIndex(anchorKeys(table_, 1), 1, 64);
   keep_ = kHeadBytes;
   for (const PatternUnit& u : table_.units()) {
     keep_ = std::max<std::size_t>(keep_, std::size_t{u.maxBefore} + u.maxAfter);
@@ -109,6 +111,7 @@ std::uint16_t ScanEngine::scanFile(platform::Dos& dos, std::string_view path,
     e = dos.read(handle, buffer.data(), static_cast<std::uint32_t>(buffer.size()), got);
     if (e || got == 0) break;
     scan.feed(buffer.data(), got);
+    if (got < buffer.size()) break;  // a short read is the end of the file
   }
   dos.close(handle);
   if (e) return e;
@@ -152,8 +155,9 @@ void StreamScan::feed(const std::uint8_t* data, std::size_t n) {
     const std::uint8_t* from = window_.data() + (frontier_ - base_);
     const std::int64_t origin = frontier_;
     const auto count = static_cast<std::size_t>(last - frontier_ + 1);
-    auto onCandidate = [&](std::uint32_t unit, std::int64_t at) {
-      pending_.push_back({unit, origin + at});
+    const std::vector<PatternUnit>& units = table_.units();
+    auto onCandidate = [&](std::uint32_t unit, std::uint32_t slot, std::size_t at) {
+      pending_.push_back({unit, origin + static_cast<std::int64_t>(at) - units[unit].windows[slot]});
     };
     engine_.wideIndex().run(from, count, origin, onCandidate);
     engine_.narrowIndex().run(from, count, origin, onCandidate);

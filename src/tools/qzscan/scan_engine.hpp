@@ -37,7 +37,7 @@ class ScanEngine {
   const SignatureTable& table() const { return table_; }
   std::size_t size() const { return table_.size(); }
   std::string_view name(std::size_t signature) const { return table_.name(signature); }
-  // Anchors of 7 bytes (probed at every 4th position) and of 4 (at every position).
+  // Anchors probed at every 4th position, and those probed at every position.
   const AnchorIndex& wideIndex() const { return wide_; }
   const AnchorIndex& narrowIndex() const { return narrow_; }
   std::size_t keepBytes() const { return keep_; }

@@ -42,6 +42,65 @@ bool hashLess(const HashEntry& a, const HashEntry& b) {
   return a.digest < b.digest;
 }
 
+// The anchor of the part made of fragments [first, last): the fragment whose 4-byte windows
+// of exact bytes cover the four places modulo 4 with the rarest bytes, or, when none does,
+// the rarest window of all (probed at every position). Windows count from the fragment's
+// first window and lie at most kMaxWindowOffset after it.
+void chooseAnchor(const Signature& sig, std::size_t first, std::size_t last, PatternUnit& u) {
+  constexpr int kNone = 1 << 20;  // above any window's score
+  int bestWide = kNone;
+  int bestNarrow = kNone;
+  for (std::size_t f = first; f < last; ++f) {
+    const std::vector<Slot>& slots = sig.fragments[f].slots;
+    std::array<int, kWideStride> score{kNone, kNone, kNone, kNone};
+    std::array<std::uint8_t, kWideStride> at{};
+    std::size_t base = 0;
+    bool based = false;
+    int sum = 0;
+    std::size_t run = 0;  // exact slots ending at i
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      run = slots[i].exact() ? run + 1 : 0;
+      sum += commonness(slots[i].value);
+      if (i >= kAnchorBytes) sum -= commonness(slots[i - kAnchorBytes].value);
+      if (run < kAnchorBytes) continue;
+      const std::size_t j = i + 1 - kAnchorBytes;
+      if (!based) {
+        base = j;
+        based = true;
+      }
+      if (j - base > kMaxWindowOffset) break;
+      int total = sum;
+      if (slots[j].value == slots[j + 1].value && slots[j].value == slots[j + 2].value) {
+        total += 6;  // runs of one byte fill padding everywhere
+      }
+      const std::size_t r = j % kWideStride;
+      if (total < score[r]) {
+        score[r] = total;
+        at[r] = static_cast<std::uint8_t>(j - base);
+      }
+    }
+    if (!based) continue;
+    const int all = score[0] + score[1] + score[2] + score[3];  // kNone or more: a place lacks
+    if (all < kNone && all < bestWide) {
+      bestWide = all;
+      u.anchorFragment = static_cast<std::uint16_t>(f - first);
+      u.anchorOffset = static_cast<std::uint32_t>(base);
+      u.stride = kWideStride;
+      u.windows = at;
+    }
+    if (bestWide < kNone) continue;  // a part probed every 4th position needs no other
+    for (std::size_t r = 0; r < kWideStride; ++r) {
+      if (score[r] < bestNarrow) {
+        bestNarrow = score[r];
+        u.anchorFragment = static_cast<std::uint16_t>(f - first);
+        u.anchorOffset = static_cast<std::uint32_t>(base);
+        u.stride = 1;
+        u.windows = {at[r], 0, 0, 0};
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void SignatureTable::addEntry(std::string_view name, const Position& position,
@@ -81,43 +140,7 @@ void SignatureTable::addUnit(const Signature& sig, std::size_t first, std::size_
   u.part = part;
   u.gapMin = part ? sig.fragments[first].gapMin : 0;
 
-  // The anchor: the window of exact bytes whose bytes are least common, 7 long where the
-  // part allows, else 4.
-  for (const std::size_t length : {kWideAnchorBytes, kAnchorBytes}) {
-    int bestScore = 1 << 30;
-    for (std::size_t f = first; f < last; ++f) {
-      const std::vector<Slot>& slots = sig.fragments[f].slots;
-      int score = 0;
-      std::size_t run = 0;  // exact slots ending at i
-      for (std::size_t i = 0; i < slots.size(); ++i) {
-        run = slots[i].exact() ? run + 1 : 0;
-        score += commonness(slots[i].value);
-        if (i >= length) score -= commonness(slots[i - length].value);
-        if (run < length) continue;
-        const std::size_t at = i + 1 - length;
-        int total = score;
-        if (slots[at].value == slots[at + 1].value && slots[at].value == slots[at + 2].value) {
-          total += 6;  // runs of one byte fill padding everywhere
-        }
-        if (total < bestScore) {
-          bestScore = total;
-          u.anchorFragment = static_cast<std::uint16_t>(f - first);
-          u.anchorOffset = static_cast<std::uint32_t>(at);
-          u.wide = length == kWideAnchorBytes;
-          u.anchorKey = u.anchorTail = 0;
-          for (std::size_t k = 0; k < length; ++k) {
-            const std::uint32_t byte = slots[at + k].value;
-            if (k < 4) {
-              u.anchorKey |= byte << (8 * k);
-            } else {
-              u.anchorTail |= byte << (8 * (k - 4));
-            }
-          }
-        }
-      }
-    }
-    if (bestScore < (1 << 30)) break;
-  }
+  chooseAnchor(sig, first, last, u);
   std::size_t before = u.anchorOffset;
   for (std::size_t f = first; f < first + u.anchorFragment; ++f) {
     before += sig.fragments[f].slots.size() + sig.fragments[f + 1].gapMax;
@@ -142,9 +165,13 @@ void SignatureTable::addUnit(const Signature& sig, std::size_t first, std::size_
     put<std::uint32_t>(pool_, static_cast<std::uint32_t>(fr.slots.size()));
     put<std::uint16_t>(pool_, setCount);
     put<std::uint16_t>(pool_, exact ? 0 : 1);  // masks follow the values
-    for (const Slot& s : fr.slots) pool_.push_back(s.value);
+    const std::size_t n = fr.slots.size();
+    std::size_t at = pool_.size();
+    pool_.resize(at + (exact ? n : 2 * n));
+    std::uint8_t* out = pool_.data() + at;
+    for (std::size_t i = 0; i < n; ++i) out[i] = fr.slots[i].value;
     if (!exact) {
-      for (const Slot& s : fr.slots) pool_.push_back(s.mask);
+      for (std::size_t i = 0; i < n; ++i) out[n + i] = fr.slots[i].mask;
     }
     for (std::size_t i = 0; i < fr.slots.size(); ++i) {
       if (fr.slots[i].set < 0) continue;

@@ -15,26 +15,28 @@
 
 namespace qz::tools::qzscan {
 
-// Anchors: 4 exact bytes; where a part has 7 in a row, those 7, which the search needs to
-// probe only every 4th position for (anchor_index.hpp).
+// Anchors: 4-byte windows of exact bytes in one fragment of a part. Where the fragment has
+// a window at each of the four places a position can take modulo 4, the part is found by
+// probing every 4th position of a file (anchor_index.hpp), each window entered as a key;
+// otherwise one window is probed at every position.
 inline constexpr std::size_t kAnchorBytes = 4;
 inline constexpr unsigned kWideStride = 4;
-inline constexpr std::size_t kWideAnchorBytes = kAnchorBytes + kWideStride - 1;
+// Windows start at most this far into their fragment (their offsets are kept in a byte).
+inline constexpr std::size_t kMaxWindowOffset = 252;
 
 // One part of a body pattern.
 struct PatternUnit {
   std::uint32_t signature = 0;
-  std::uint32_t pool = 0;        // where its fragments start in the pattern pool
-  std::uint32_t anchorKey = 0;   // the anchor's first 4 bytes as a little-endian number
-  std::uint32_t anchorTail = 0;  // a wide anchor's other 3 bytes likewise
-  std::uint32_t anchorOffset = 0;
+  std::uint32_t pool = 0;  // where its fragments start in the pattern pool
+  std::uint32_t anchorOffset = 0;  // the anchor's start in its fragment (windows count from it)
   std::uint32_t maxBefore = 0;  // most bytes the part reaches before the anchor's start
   std::uint32_t maxAfter = 0;   // ... and from the anchor's start on
   std::uint32_t gapMin = 0;     // bytes at least between the previous part's end and this
   std::uint16_t fragments = 0;
   std::uint16_t anchorFragment = 0;
   std::uint16_t part = 0;  // its place among its signature's parts
-  bool wide = false;       // the anchor is kWideAnchorBytes long
+  std::uint8_t stride = 1;  // kWideStride: one window per place modulo 4; 1: windows[0] only
+  std::array<std::uint8_t, kWideStride> windows{};  // window starts from the anchor's start
 };
 
 // A fragment read back from the pool.
