@@ -27,6 +27,29 @@ std::vector<std::string_view> splitOn(std::string_view s, char sep) {
   }
 }
 
+// The fields of a line: up to kMaxFields of them, and whether there were more.
+struct LineFields {
+  static constexpr std::size_t kMaxFields = 6;
+  std::array<std::string_view, kMaxFields> at;
+  std::size_t count = 0;
+  bool more = false;
+
+  LineFields(std::string_view s, char sep) {
+    for (;;) {
+      const std::size_t end = s.find(sep);
+      if (count == kMaxFields) {
+        more = true;
+        return;
+      }
+      at[count++] = s.substr(0, end);
+      if (end == std::string_view::npos) return;
+      s.remove_prefix(end + 1);
+    }
+  }
+  std::string_view operator[](std::size_t i) const { return at[i]; }
+  std::size_t size() const { return more ? kMaxFields + 1 : count; }
+};
+
 // A plain unsigned decimal number.
 bool decimal(std::string_view s, std::int64_t& value) {
   if (s.empty() || s.size() > 12) return false;
@@ -147,17 +170,19 @@ bool parseHexPattern(std::string_view hex, std::vector<Fragment>& fragments,
     }
     return true;
   };
+  fragments[0].slots.reserve(hex.size() / 2);  // kept from line to line
   std::size_t i = 0;
   while (i < hex.size()) {
-    const char c = hex[i];
-    if (i + 1 < hex.size()) {
-      const int hi = hexValue(c), lo = hexValue(hex[i + 1]);
-      if ((hi | lo) >= 0) {  // the common case: a plain byte
-        fragments.back().slots.push_back({static_cast<std::uint8_t>(hi << 4 | lo), 0xFF, -1});
-        i += 2;
-        continue;
-      }
+    // The common case: a run of plain bytes.
+    std::vector<Slot>& slots = fragments.back().slots;
+    while (i + 1 < hex.size()) {
+      const int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
+      if ((hi | lo) < 0) break;
+      slots.push_back({static_cast<std::uint8_t>(hi << 4 | lo), 0xFF, -1});
+      i += 2;
     }
+    if (i >= hex.size()) break;
+    const char c = hex[i];
     if (c == '*') {
       if (!gapAllowed()) return false;
       Fragment next;
@@ -252,7 +277,7 @@ LineResult parseNdbLine(std::string_view line, Signature& sig, std::string& erro
   error.clear();
   line = trimLine(line);
   if (line.empty()) return LineResult::Nothing;
-  const std::vector<std::string_view> f = splitOn(line, ':');
+  const LineFields f(line, ':');
   if (f.size() < 4 || f.size() > 6) {
     error = "expected Name:TargetType:Offset:HexSignature[:MinLevel[:MaxLevel]]";
     return LineResult::Error;

@@ -24,13 +24,6 @@ int commonness(std::uint8_t b) {
   return kCommonness[b];
 }
 
-template <class T>
-void put(std::vector<std::uint8_t>& pool, T value) {
-  const std::size_t at = pool.size();
-  pool.resize(at + sizeof value);
-  std::memcpy(pool.data() + at, &value, sizeof value);
-}
-
 std::uint32_t get32(const std::uint8_t* p) {
   std::uint32_t v;
   std::memcpy(&v, p, sizeof v);
@@ -154,29 +147,36 @@ void SignatureTable::addUnit(const Signature& sig, std::size_t first, std::size_
 
   for (std::size_t f = first; f < last; ++f) {
     const Fragment& fr = sig.fragments[f];
+    const std::size_t n = fr.slots.size();
     std::uint16_t setCount = 0;
     bool exact = true;
     for (const Slot& s : fr.slots) {
       setCount = static_cast<std::uint16_t>(setCount + (s.set >= 0));
       exact = exact && s.mask == 0xFF;
     }
-    put<std::uint32_t>(pool_, f == first ? 0 : fr.gapMin);
-    put<std::uint32_t>(pool_, f == first ? 0 : fr.gapMax);
-    put<std::uint32_t>(pool_, static_cast<std::uint32_t>(fr.slots.size()));
-    put<std::uint16_t>(pool_, setCount);
-    put<std::uint16_t>(pool_, exact ? 0 : 1);  // masks follow the values
-    const std::size_t n = fr.slots.size();
-    std::size_t at = pool_.size();
-    pool_.resize(at + (exact ? n : 2 * n));
+    // The fragment's record: gaps, length, set count and whether masks follow (16 bytes),
+    // the values, the masks if any, and a (slot, set index) pair for every slot with a set.
+    const std::size_t at = pool_.size();
+    pool_.resize(at + 16 + (exact ? n : 2 * n) + 8 * std::size_t{setCount});
     std::uint8_t* out = pool_.data() + at;
+    const std::uint32_t header[3] = {f == first ? 0 : fr.gapMin, f == first ? 0 : fr.gapMax,
+                                     static_cast<std::uint32_t>(n)};
+    const std::uint16_t flags[2] = {setCount, static_cast<std::uint16_t>(exact ? 0 : 1)};
+    std::memcpy(out, header, sizeof header);
+    std::memcpy(out + 12, flags, sizeof flags);
+    out += 16;
     for (std::size_t i = 0; i < n; ++i) out[i] = fr.slots[i].value;
+    out += n;
     if (!exact) {
-      for (std::size_t i = 0; i < n; ++i) out[n + i] = fr.slots[i].mask;
+      for (std::size_t i = 0; i < n; ++i) out[i] = fr.slots[i].mask;
+      out += n;
     }
-    for (std::size_t i = 0; i < fr.slots.size(); ++i) {
+    for (std::size_t i = 0; setCount > 0 && i < n; ++i) {
       if (fr.slots[i].set < 0) continue;
-      put<std::uint32_t>(pool_, static_cast<std::uint32_t>(i));
-      put<std::uint32_t>(pool_, static_cast<std::uint32_t>(sets_.size()));
+      const std::uint32_t pair[2] = {static_cast<std::uint32_t>(i),
+                                     static_cast<std::uint32_t>(sets_.size())};
+      std::memcpy(out, pair, sizeof pair);
+      out += sizeof pair;
       sets_.push_back(sig.sets[static_cast<std::size_t>(fr.slots[i].set)]);
     }
   }
@@ -201,10 +201,8 @@ void SignatureTable::add(const HashSignature& sig) {
 }
 
 void SignatureTable::shrink() {
-  entries_.shrink_to_fit();
-  names_.shrink_to_fit();
-  pool_.shrink_to_fit();
-  units_.shrink_to_fit();
+  // The large pools keep their spare capacity: pages never written take no memory, and a
+  // copy to an exact size would write every byte again.
   sets_.shrink_to_fit();
   std::sort(hashes_.begin(), hashes_.end(), hashLess);
   hashes_.shrink_to_fit();

@@ -63,7 +63,7 @@ class SignatureTable {
   // The signature is valid (its parser checked the pattern's limits).
   void add(const Signature& sig);
   void add(const HashSignature& sig);
-  // Frees the slack left by loading and sorts what is searched: call before scanning.
+  // Sorts what is searched and frees what loading left over: call before scanning.
   void shrink();
 
   std::size_t size() const { return entries_.size(); }
