@@ -83,7 +83,9 @@ class DosFindEntry {
   std::uint32_t size() const { return facts().size; }
   std::uint16_t date() const { return facts().date; }
   std::uint16_t time() const { return facts().time; }
-  bool isDirectory() const { return pending_ ? directory_ : (facts_.attr & 0x10) != 0; }
+  // Only regular files have pending facts: they are neither folders nor the volume label.
+  bool isDirectory() const { return !pending_ && (facts_.attr & 0x10) != 0; }
+  bool isVolumeLabel() const { return !pending_ && (facts_.attr & 0x08) != 0; }
 
   // Set by the DOS services.
   void setKnown(std::string entryName, DosEntryFacts facts) {
@@ -91,10 +93,10 @@ class DosFindEntry {
     facts_ = facts;
     pending_.reset();
   }
-  void setPending(std::string entryName, bool directory, std::shared_ptr<DosFactsSource> source,
+  // A regular file whose facts come from source when first asked for.
+  void setPending(std::string entryName, std::shared_ptr<DosFactsSource> source,
                   std::uint32_t index) {
     name = std::move(entryName);
-    directory_ = directory;
     pending_ = std::move(source);
     index_ = index;
   }
@@ -111,7 +113,6 @@ class DosFindEntry {
   mutable DosEntryFacts facts_;
   mutable std::shared_ptr<DosFactsSource> pending_;
   std::uint32_t index_ = 0;
-  bool directory_ = false;
 };
 
 }  // namespace qz::platform

@@ -81,7 +81,7 @@ bool nextMatch(DosFindState& state, DosFindEntry& out) {
     if (needsFacts(e, state.mask)) static_cast<PendingFolderFacts&>(*state.facts).readAll();
     if (!passesMask(e, state.mask)) continue;
     if (e.pending()) {
-      out.setPending(e.dosName(), false, state.facts, index);
+      out.setPending(e.dosName(), state.facts, index);
     } else {
       out.setKnown(e.dosName(), DosEntryFacts{e.attr, e.size, e.stamp.date, e.stamp.time});
     }

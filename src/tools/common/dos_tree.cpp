@@ -80,7 +80,7 @@ DirListing listDirectory(platform::Dos& dos, std::string_view dir) {
   while (!e) {
     if (entry.isDirectory()) {
       if (entry.name != "." && entry.name != "..") listing.subdirs.push_back(entry.name);
-    } else if (!(entry.attr() & platform::dos_attr::kVolume)) {  // the files' facts, as listed
+    } else if (!entry.isVolumeLabel()) {
       listing.files.push_back(entry);
     }
     e = dos.findNext(state, entry);

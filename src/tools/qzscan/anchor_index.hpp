@@ -44,33 +44,56 @@ class AnchorIndex {
   void run(const std::uint8_t* data, std::size_t count, std::int64_t origin,
            OnCandidate&& onCandidate) const {
     if (entries_.empty()) return;
-    const std::uint64_t* words = words_.data();
-    const unsigned shift = wordShift_;
-    const std::size_t step = stride_;
-    std::size_t i = (step - static_cast<std::size_t>(origin) % step) % step;
-    // The filter words a few probes ahead are asked for early: with a filter larger than
-    // the cache the loads then overlap instead of stalling one after the other.
-    const std::size_t ahead = kPrefetchProbes * step;
-    for (; i < count; i += step) {
-      if (i + ahead < count) {
-        std::uint32_t next;
-        std::memcpy(&next, data + i + ahead, sizeof next);
-        __builtin_prefetch(words + (hash(next) >> shift));
-      }
-      std::uint32_t key;
-      std::memcpy(&key, data + i, sizeof key);
-      const std::uint64_t h = hash(key);
-      const std::uint64_t bits = bitsOf(h);
-      if ((words[h >> shift] & bits) == bits) [[unlikely]] {
-        const std::size_t b = bucketOf(key);
-        for (std::uint32_t k = buckets_[b]; k < buckets_[b + 1]; ++k) {
-          if (entries_[k].key == key) onCandidate(entries_[k].anchor, entries_[k].slot, i);
-        }
-      }
+    const std::size_t first = (stride_ - static_cast<std::size_t>(origin) % stride_) % stride_;
+    if (words_.size() * sizeof(std::uint64_t) <= kCachedFilterBytes) {
+      runNear(data, count, first, onCandidate);
+    } else {
+      runFar(data, count, first, onCandidate);
     }
   }
 
  private:
+  // A filter this small stays in the nearest cache: its words are simply loaded.
+  static constexpr std::size_t kCachedFilterBytes = 32 * 1024;
+
+  template <class OnCandidate>
+  void runNear(const std::uint8_t* data, std::size_t count, std::size_t i,
+               OnCandidate& onCandidate) const {
+    for (; i < count; i += stride_) probe(data, i, hash(load(data + i)), onCandidate);
+  }
+
+  // The filter words of the probes a few steps ahead are asked for early: with a filter
+  // larger than the cache the loads then overlap instead of stalling one after the other.
+  template <class OnCandidate>
+  void runFar(const std::uint8_t* data, std::size_t count, std::size_t i,
+              OnCandidate& onCandidate) const {
+    const std::size_t ahead = kPrefetchProbes * stride_;
+    for (; i < count; i += stride_) {
+      if (i + ahead < count) {
+        __builtin_prefetch(words_.data() + (hash(load(data + i + ahead)) >> wordShift_));
+      }
+      probe(data, i, hash(load(data + i)), onCandidate);
+    }
+  }
+
+  template <class OnCandidate>
+  void probe(const std::uint8_t* data, std::size_t i, std::uint64_t h,
+             OnCandidate& onCandidate) const {
+    const std::uint64_t bits = bitsOf(h);
+    if ((words_[h >> wordShift_] & bits) != bits) [[likely]]
+      return;
+    const std::uint32_t key = load(data + i);
+    const std::size_t b = bucketOf(key);
+    for (std::uint32_t k = buckets_[b]; k < buckets_[b + 1]; ++k) {
+      if (entries_[k].key == key) onCandidate(entries_[k].anchor, entries_[k].slot, i);
+    }
+  }
+
+  static std::uint32_t load(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
   static std::uint64_t hash(std::uint32_t key) { return key * 0x9E3779B97F4A7C15ull; }
   std::size_t bucketOf(std::uint32_t key) const {
     return static_cast<std::size_t>((key * 0xC2B2AE3D27D4EB4Full) >> bucketShift_);

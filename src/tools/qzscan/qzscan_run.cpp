@@ -220,8 +220,9 @@ void handleInfected(Run& run, const std::string& dosPath, const DosFindEntry& en
 void scanOne(Run& run, const std::string& path, const DosFindEntry& entry) {
   run.tally.add("files");
   std::vector<Detection> detections;
-  const std::uint16_t e = run.engine.scanFile(run.dos(), path, detections);
-  run.fileDone(entry.size());
+  std::uint64_t bytes = 0;
+  const std::uint16_t e = run.engine.scanFile(run.dos(), path, detections, bytes);
+  run.fileDone(bytes);
   if (e) {
     run.tally.add("unreadable");
     run.note(namedPath(run.dos(), path) + "  cannot be read (" + dosErrorText(e) + "), skipped");

@@ -93,8 +93,9 @@ ScanEngine::ScanEngine(const std::vector<Signature>& signatures)
     : ScanEngine(tableOf(signatures)) {}
 
 std::uint16_t ScanEngine::scanFile(platform::Dos& dos, std::string_view path,
-                                   std::vector<Detection>& detections) const {
+                                   std::vector<Detection>& detections, std::uint64_t& bytes) const {
   detections.clear();
+  bytes = 0;
   std::uint16_t handle = 0;
   if (std::uint16_t e = dos.open(path, platform::dos_mode::kRead, handle)) return e;
   std::uint32_t size = 0;
@@ -111,6 +112,7 @@ std::uint16_t ScanEngine::scanFile(platform::Dos& dos, std::string_view path,
     e = dos.read(handle, buffer.data(), static_cast<std::uint32_t>(buffer.size()), got);
     if (e || got == 0) break;
     scan.feed(buffer.data(), got);
+    bytes += got;
     if (got < buffer.size()) break;  // a short read is the end of the file
   }
   dos.close(handle);
@@ -157,7 +159,8 @@ void StreamScan::feed(const std::uint8_t* data, std::size_t n) {
     const auto count = static_cast<std::size_t>(last - frontier_ + 1);
     const std::vector<PatternUnit>& units = table_.units();
     auto onCandidate = [&](std::uint32_t unit, std::uint32_t slot, std::size_t at) {
-      pending_.push_back({unit, origin + static_cast<std::int64_t>(at) - units[unit].windows[slot]});
+      pending_.push_back(
+          {unit, origin + static_cast<std::int64_t>(at) - units[unit].windows[slot]});
     };
     engine_.wideIndex().run(from, count, origin, onCandidate);
     engine_.narrowIndex().run(from, count, origin, onCandidate);

@@ -45,9 +45,10 @@ class ScanEngine {
   // Bytes read at a time.
   std::size_t blockSize = 256 * 1024;
 
-  // Detections in a file read through the DOS services; DOS error code or 0.
+  // Detections in a file read through the DOS services; DOS error code or 0. bytes: how
+  // many were read.
   std::uint16_t scanFile(platform::Dos& dos, std::string_view path,
-                         std::vector<Detection>& detections) const;
+                         std::vector<Detection>& detections, std::uint64_t& bytes) const;
   // Detections in content held in memory (fed in blocks the same way as a file).
   std::vector<Detection> scanBytes(std::string_view content) const;
 
