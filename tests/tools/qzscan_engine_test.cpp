@@ -133,6 +133,39 @@ TEST(ScanEngine, WildcardsAndGaps) {
   }
 }
 
+// Parts whose exact bytes come in short runs between wildcards: with a 4-byte window at
+// each place modulo 4 the part is probed at every 4th position, else at every position;
+// either way it is found at every offset and across block borders, and not when one of its
+// exact bytes differs.
+TEST(ScanEngine, PartsWithShortRunsOfExactBytesAtEveryOffset) {
+  struct Case {
+    const char* pattern;
+    std::string bytes;  // a match
+    bool everyFourth;
+  };
+  const std::vector<Case> cases = {
+      {"A0 11 46 78 9C ?? 0E 2A 2C DF ?? F3 B6 A3 B2 1E",
+       "\xA0\x11\x46\x78\x9C_\x0E\x2A\x2C\xDF_\xF3\xB6\xA3\xB2\x1E", true},
+      {"A0 11 46 78 ?? ?? ?? ?? ?? 9C 0E 2A 2C", "\xA0\x11\x46\x78_____\x9C\x0E\x2A\x2C", false},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string("W | any | ") + c.pattern;
+    ScanEngine engine({sig(line)});
+    EXPECT_EQ(engine.wideIndex().empty(), !c.everyFourth) << c.pattern;
+    EXPECT_EQ(engine.narrowIndex().empty(), c.everyFourth) << c.pattern;
+    for (std::size_t offset = 0; offset < 9; ++offset) {
+      for (std::size_t block : {3u, 4096u}) {
+        const std::string content = filler(offset) + c.bytes + filler(5, 9);
+        EXPECT_EQ(find(line, content, block), std::vector<std::int64_t>{std::int64_t(offset)})
+            << c.pattern << " at " << offset << ", block " << block;
+      }
+    }
+    std::string changed = c.bytes;
+    changed.back() = static_cast<char>(changed.back() ^ 1);
+    EXPECT_TRUE(find(line, filler(3) + changed).empty()) << c.pattern;
+  }
+}
+
 TEST(ScanEngine, PlacesOffsetAndEntryPoint) {
   // An MZ program with CS:IP = 000A:0004 and a 32-byte header: entry at 32 + 160 + 4.
   std::string mz(1024, '\0');
