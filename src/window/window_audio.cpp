@@ -1,11 +1,11 @@
 #include "window/window_audio.hpp"
 
-#include <SDL2/SDL.h>
+#include "window/sdl_library.hpp"
 
 namespace qz::window {
 
 WindowAudio::WindowAudio(std::uint64_t startMs) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   initialised_ = true;
   SDL_AudioSpec want{};
   want.freq = kRate;
@@ -16,13 +16,13 @@ WindowAudio::WindowAudio(std::uint64_t startMs) {
   timeline_ = std::make_unique<ToneTimeline>(kRate, startMs, kLatencyMs);
   want.userdata = timeline_.get();
   // The exact format is asked for: SDL converts if the device wants another.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  device_ = sdl().OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device_ != 0) sdl().PauseAudioDevice(device_, 0);
 }
 
 WindowAudio::~WindowAudio() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) sdl().CloseAudioDevice(device_);
+  if (initialised_) sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void WindowAudio::callback(void* timeline, std::uint8_t* stream, int bytes) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "render/screen_image.hpp"
+#include "window/sdl_library.hpp"
 
 namespace qz::window {
 
@@ -29,7 +30,7 @@ class WindowDisplay {
   void show(const render::Image& image);
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
-  std::uint32_t windowId() const { return SDL_GetWindowID(window_); }
+  std::uint32_t windowId() const { return sdl().GetWindowID(window_); }
 
   // What the window shows now, at the picture's own size (the last shown picture as it was
   // drawn in the window, read back from the window).

@@ -135,14 +135,14 @@ void WindowHost::beep() {
 
 void WindowHost::pollEvents(host::InputSink& sink) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e, sink);
+  while (sdl().PollEvent(&e)) handle(e, sink);
 }
 
 void WindowHost::waitEvents(int timeoutMs, host::Wait, host::InputSink& sink) {
   // Returns early when the blinking phase changes, so the feed shows it.
   const int wait = shownBlinks_ ? std::min(timeoutMs, msToPhaseChange()) : timeoutMs;
   SDL_Event e;
-  if (!SDL_WaitEventTimeout(&e, std::max(wait, 0))) return;
+  if (!sdl().WaitEventTimeout(&e, std::max(wait, 0))) return;
   handle(e, sink);
   pollEvents(sink);
 }
