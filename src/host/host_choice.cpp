@@ -8,7 +8,7 @@
 namespace qz::host {
 
 platform::HostPort& HostChoice::port() {
-  if (terminal) return *terminal;
+  if (terminal) return terminal->port();
   return *headless;
 }
 

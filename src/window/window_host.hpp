@@ -31,7 +31,7 @@ inline constexpr int kBlinkToggleFrames = 16;
 // Blinking and cursor phases at a time on the machine's clock.
 render::RenderOptions phaseAt(std::uint64_t ms, bool brightBackgrounds);
 
-class WindowHost final : public platform::HostPort, private host::FrontEnd {
+class WindowHost final : private host::FrontEnd {
  public:
   explicit WindowHost(const WindowOptions& options);  // throws DisplayUnavailable
   ~WindowHost() override;
@@ -43,19 +43,8 @@ class WindowHost final : public platform::HostPort, private host::FrontEnd {
   // The program has ended: nothing more is shown or sounded.
   void finish();
 
-  // HostPort: the machine feed over this window.
-  std::uint64_t elapsedMs() override { return feed_.elapsedMs(); }
-  std::uint32_t startTimeOfDayMs() override { return feed_.startTimeOfDayMs(); }
-  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override {
-    feed_.startDate(year, month, day);
-  }
-  void idle() override { feed_.idle(); }
-  void delay(std::uint32_t ms) override { feed_.delay(ms); }
-  void poll() override { feed_.poll(); }
-  void writeStdout(const std::string& text) override { feed_.writeStdout(text); }
-  platform::ChildResult runChild(const platform::ChildRequest& request) override {
-    return feed_.runChild(request);
-  }
+  // The machine feed over this window: the port the machine is made on.
+  platform::HostPort& port() { return feed_; }
 
   WindowDisplay& display() { return display_; }
   // The picture of video memory as the window shows it now.

@@ -28,7 +28,7 @@ int runInWindow(const platform::MachineConfig& config, const std::filesystem::pa
   }
   std::unique_ptr<platform::Machine> pc;
   try {
-    pc = std::make_unique<platform::Machine>(config, *host);
+    pc = std::make_unique<platform::Machine>(config, host->port());
     host->attach(*pc);
     Shell shell(*pc);
     std::string self;
