@@ -14,6 +14,7 @@
 
 #include "host/front_end.hpp"
 #include "host/machine_feed.hpp"
+#include "host/shell_run.hpp"
 #include "platform/host_port.hpp"
 #include "platform/machine.hpp"
 #include "render/screen_image.hpp"
@@ -31,7 +32,7 @@ inline constexpr int kBlinkToggleFrames = 16;
 // Blinking and cursor phases at a time on the machine's clock.
 render::RenderOptions phaseAt(std::uint64_t ms, bool brightBackgrounds);
 
-class WindowHost final : private host::FrontEnd {
+class WindowHost final : public host::ShellHost, private host::FrontEnd {
  public:
   explicit WindowHost(const WindowOptions& options);  // throws DisplayUnavailable
   ~WindowHost() override;
@@ -39,12 +40,12 @@ class WindowHost final : private host::FrontEnd {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // The machine this host shows and feeds (made after the host, as it needs the host).
-  void attach(platform::Machine& pc);
+  void attach(platform::Machine& pc) override;
   // The program has ended: nothing more is shown or sounded.
-  void finish();
+  void finish() override;
 
   // The machine feed over this window: the port the machine is made on.
-  platform::HostPort& port() { return feed_; }
+  platform::HostPort& port() override { return feed_; }
 
   WindowDisplay& display() { return display_; }
   // The picture of video memory as the window shows it now.
