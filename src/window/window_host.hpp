@@ -4,6 +4,11 @@
 // cursor; hands SDL's keys (by scan code, with the BIOS shift flags) and mouse (in picture
 // pixels) to the feed; plays the speaker as square waves. Closing the window is a hang-up;
 // Alt+Enter switches full screen; Print Screen writes the picture as a PNG file.
+//
+// The signal guard is taken before SDL starts, so SDL leaves SIGINT and SIGTERM alone: every
+// signal that ends the process (SIGINT among them, the hang-up of closing the window too)
+// first runs the guard's action, which puts the program file back, and the process then
+// ends with the window and the sound device.
 
 #include <SDL2/SDL.h>
 
@@ -15,6 +20,7 @@
 #include "host/front_end.hpp"
 #include "host/machine_feed.hpp"
 #include "host/shell_run.hpp"
+#include "host/signal_guard.hpp"
 #include "platform/host_port.hpp"
 #include "platform/machine.hpp"
 #include "render/screen_image.hpp"
@@ -73,6 +79,7 @@ class WindowHost final : public host::ShellHost, private host::FrontEnd {
   void handleMouse(const SDL_Event& e, host::InputSink& sink);
   void writeScreenshot();
 
+  host::SignalGuard signals_{host::SignalGuard::Interrupt::Ends};  // before SDL starts
   WindowOptions options_;
   WindowDisplay display_;
   host::RealClock clock_;
