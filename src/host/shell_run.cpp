@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/shell.hpp"
+#include "core/upper_case.hpp"
 #include "host/host_options.hpp"
 #include "platform/cp437.hpp"
 #include "startup/startup.hpp"
@@ -26,9 +27,9 @@ std::unique_ptr<ProgramFileGuard> startProgram(platform::Machine& pc, const fs::
                                                const std::vector<std::string>& dosArgs) {
   const std::string self = programDosPath(pc, exe);
   std::unique_ptr<ProgramFileGuard> guard;
-  // The self-check's rename window puts the file under its name without the last three
-  // letters.
-  if (self.size() > 3) {
+  // The self-check's rename window puts a program file whose name ends in EXE under its
+  // name without those three letters.
+  if (self.size() > 3 && upperCase(self.substr(self.size() - 3)) == "EXE") {
     auto full = pc.dos.hostPathOf(self);
     auto shortName = pc.dos.hostPathOf(self.substr(0, self.size() - 3));
     if (full && shortName) guard = std::make_unique<ProgramFileGuard>(*full, *shortName);
