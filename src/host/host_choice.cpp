@@ -1,14 +1,16 @@
 #include "host/host_choice.hpp"
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
+#include "host/host_options.hpp"
 #include "host/terminal_caps.hpp"
 
 namespace qz::host {
 
 platform::HostPort& HostChoice::port() {
-  if (terminal) return *terminal;
+  if (terminal) return terminal->port();
   return *headless;
 }
 
@@ -20,6 +22,15 @@ void HostChoice::attach(platform::Machine& pc) {
 void HostChoice::finish() {
   if (terminal) terminal->finish();
   if (headless) headless->finish();
+}
+
+int HostChoice::endAfter(const std::exception& e, bool alarmRaised) {
+  if (!headless || !dynamic_cast<const NeedsTerminal*>(&e))
+    return ShellHost::endAfter(e, alarmRaised);
+  // A virus alarm raised before keeps its exit status, as the shell's own end would give it.
+  std::cerr << "QZ.EXE: this run needs a terminal from here on (" << e.what() << "), but "
+            << headless->reason() << "\n";
+  return alarmRaised ? 1 : kNoTerminalExit;
 }
 
 HostChoice chooseHost(TerminalHostOptions options) {

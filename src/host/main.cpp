@@ -5,23 +5,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <iostream>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/shell.hpp"
 #include "host/host_choice.hpp"
 #include "host/host_options.hpp"
-#include "host/program_file_guard.hpp"
-#include "host/terminal_host.hpp"
-#include "platform/cp437.hpp"
-#include "platform/machine.hpp"
+#include "host/shell_run.hpp"
 #include "platform/machine_config.hpp"
-#include "startup/startup.hpp"
 #include "window/window_main.hpp"
 #include "window/window_options.hpp"
 
@@ -92,58 +84,7 @@ int run(int argc, char** argv) {
   qz::host::HostChoice host = qz::host::chooseHost(options.terminal);
   if (host.terminal) host.terminal->keepStats = std::getenv("QZ_HOST_STATS") != nullptr;
 
-  // The machine lives as long as the host needs it to put the screen away.
-  std::unique_ptr<qz::platform::Machine> pc;
-  std::optional<qz::host::ProgramFileGuard> fileGuard;
-  int code = 0;
-  bool alarmRaised = false;
-  try {
-    pc = std::make_unique<qz::platform::Machine>(config, host.port());
-    host.attach(*pc);
-    qz::Shell shell(*pc);
-
-    std::string self;
-    if (config.programPath) {
-      self = *config.programPath;
-    } else if (auto mapped = pc->dos.dosPathOfHost(exe)) {
-      self = *mapped;
-    } else {
-      // Not inside any drive: the shell still gets a name, on drive C.
-      self = "C:\\" + qz::platform::utf8ToCp437(exe.filename().string());
-    }
-    // Wherever the run ends, the program file is not left under its short name.
-    if (self.size() > 3) {
-      auto full = pc->dos.hostPathOf(self);
-      auto shortName = pc->dos.hostPathOf(self.substr(0, self.size() - 3));
-      if (full && shortName) fileGuard.emplace(*full, *shortName);
-    }
-    pc->runtime.args.clear();
-    pc->runtime.args.push_back(self);
-    for (const auto& a : options.dosArgs) pc->runtime.args.push_back(qz::platform::utf8ToCp437(a));
-
-    std::error_code ec;
-    pc->dos.setCurrentFromHost(fs::current_path(ec));
-    try {
-      code = qz::startShell(shell);
-    } catch (const qz::host::NeedsTerminal&) {
-      alarmRaised = shell.st.virusAlarm;
-      throw;
-    }
-    host.finish();
-  } catch (const qz::host::NeedsTerminal& e) {
-    // What the run showed so far goes out first, then why it cannot go on. A virus alarm
-    // raised before keeps its exit status, as the shell's own end would give it.
-    qz::host::ProgramFileGuard::putBack();
-    host.finish();
-    std::cerr << "QZ.EXE: this run needs a terminal from here on (" << e.what() << "), but "
-              << host.headless->reason() << "\n";
-    return alarmRaised ? 1 : qz::host::kNoTerminalExit;
-  } catch (const std::exception& e) {
-    qz::host::ProgramFileGuard::putBack();
-    host.finish();
-    std::cerr << "QZ.EXE: internal error: " << e.what() << "\n";
-    return qz::host::kInternalErrorExit;
-  }
+  const int code = qz::host::runShell(host, config, exe, options.dosArgs);
 
   if (const char* statsFile = std::getenv("QZ_HOST_STATS"); statsFile && host.terminal) {
     if (FILE* f = std::fopen(statsFile, "w")) {

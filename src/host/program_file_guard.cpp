@@ -1,5 +1,6 @@
 #include "host/program_file_guard.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -41,8 +42,11 @@ ProgramFileGuard::~ProgramFileGuard() {
 
 void ProgramFileGuard::putBack() {
   if (!g_armed) return;
-  // Only a file that stands under the short name alone: never over another file.
-  if (access(g_full, F_OK) == 0 || access(g_short, F_OK) != 0) return;
+  // Only a file that stands under the short name alone: never over another file, and never
+  // a folder that happens to carry the short name.
+  struct stat shortEntry {};
+  if (access(g_full, F_OK) == 0 || lstat(g_short, &shortEntry) != 0) return;
+  if (!S_ISREG(shortEntry.st_mode)) return;
   ::rename(g_short, g_full);
 }
 

@@ -18,8 +18,9 @@ volatile sig_atomic_t g_continued = 0;
 int g_wake[2] = {-1, -1};
 
 constexpr std::array<int, 3> kNoted = {SIGINT, SIGWINCH, SIGCONT};
-// Every signal whose default action ends the process (SIGINT is noted, SIGPIPE ignored,
-// SIGKILL cannot be caught); the real-time signals are added in the constructor.
+// Every signal whose default action ends the process (SIGINT is noted unless it is to end
+// the process too, SIGPIPE ignored, SIGKILL cannot be caught); the real-time signals are
+// added in the constructor.
 constexpr std::array<int, 20> kEnding = {
     SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGFPE, SIGILL,  SIGABRT,   SIGUSR1, SIGUSR2,
     SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGSTKFLT, SIGPWR,  SIGIO};
@@ -86,9 +87,15 @@ void installEnding(int sig) {
 
 }  // namespace
 
-SignalGuard::SignalGuard() {
+SignalGuard::SignalGuard(Interrupt interrupt) {
   if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
-  for (int sig : kNoted) install(sig, onNoted, SA_RESTART);
+  for (int sig : kNoted) {
+    if (sig == SIGINT && interrupt == Interrupt::Ends) {
+      installEnding(sig);
+    } else {
+      install(sig, onNoted, SA_RESTART);
+    }
+  }
   for (int sig : kEnding) installEnding(sig);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installEnding(sig);
   install(SIGTSTP, onStop, SA_RESTART);

@@ -2,7 +2,7 @@
 // The virtual PC's front end in a real Linux terminal: video memory shown as frames, the
 // speaker's two-tone beep (and every other beep) as the terminal bell, the terminal's keys
 // and mouse reports decoded as raw input, signals (resize, stop and continue, Ctrl-Break)
-// handled. The machine feed does the rest; as a HostPort this is that feed.
+// handled. The machine feed does the rest; the machine is made on that feed (port).
 //
 // The terminal is taken over lazily, the first time video memory changes or the program
 // waits, so a refusal written to DOS standard output before anything is drawn goes to
@@ -40,7 +40,7 @@ struct TerminalUnavailable : std::runtime_error {
 // 8 colours for terminals known to lack the bright ones, else 16.
 ColourDepth colourDepthFor(const char* term, const char* colorterm);
 
-class TerminalHost final : public platform::HostPort, private FrontEnd {
+class TerminalHost final : private FrontEnd {
  public:
   explicit TerminalHost(const TerminalHostOptions& options);  // throws TerminalUnavailable
   ~TerminalHost() override;
@@ -61,19 +61,8 @@ class TerminalHost final : public platform::HostPort, private FrontEnd {
   const Stats& stats() const { return stats_; }
   bool keepStats = false;
 
-  // HostPort: the machine feed over this terminal.
-  std::uint64_t elapsedMs() override { return feed_.elapsedMs(); }
-  std::uint32_t startTimeOfDayMs() override { return feed_.startTimeOfDayMs(); }
-  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override {
-    feed_.startDate(year, month, day);
-  }
-  void idle() override { feed_.idle(); }
-  void delay(std::uint32_t ms) override { feed_.delay(ms); }
-  void poll() override { feed_.poll(); }
-  void writeStdout(const std::string& text) override { feed_.writeStdout(text); }
-  platform::ChildResult runChild(const platform::ChildRequest& request) override {
-    return feed_.runChild(request);
-  }
+  // The machine feed over this terminal: the port the machine is made on.
+  platform::HostPort& port() { return feed_; }
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -4,6 +4,11 @@
 // cursor; hands SDL's keys (by scan code, with the BIOS shift flags) and mouse (in picture
 // pixels) to the feed; plays the speaker as square waves. Closing the window is a hang-up;
 // Alt+Enter switches full screen; Print Screen writes the picture as a PNG file.
+//
+// The signal guard is taken before SDL starts, so SDL leaves SIGINT and SIGTERM alone: every
+// signal that ends the process (SIGINT among them, the hang-up of closing the window too)
+// first runs the guard's action, which puts the program file back, and the process then
+// ends with the window and the sound device.
 
 #include <SDL2/SDL.h>
 
@@ -14,6 +19,8 @@
 
 #include "host/front_end.hpp"
 #include "host/machine_feed.hpp"
+#include "host/shell_run.hpp"
+#include "host/signal_guard.hpp"
 #include "platform/host_port.hpp"
 #include "platform/machine.hpp"
 #include "render/screen_image.hpp"
@@ -31,7 +38,7 @@ inline constexpr int kBlinkToggleFrames = 16;
 // Blinking and cursor phases at a time on the machine's clock.
 render::RenderOptions phaseAt(std::uint64_t ms, bool brightBackgrounds);
 
-class WindowHost final : public platform::HostPort, private host::FrontEnd {
+class WindowHost final : public host::ShellHost, private host::FrontEnd {
  public:
   explicit WindowHost(const WindowOptions& options);  // throws DisplayUnavailable
   ~WindowHost() override;
@@ -39,23 +46,12 @@ class WindowHost final : public platform::HostPort, private host::FrontEnd {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // The machine this host shows and feeds (made after the host, as it needs the host).
-  void attach(platform::Machine& pc);
+  void attach(platform::Machine& pc) override;
   // The program has ended: nothing more is shown or sounded.
-  void finish();
+  void finish() override;
 
-  // HostPort: the machine feed over this window.
-  std::uint64_t elapsedMs() override { return feed_.elapsedMs(); }
-  std::uint32_t startTimeOfDayMs() override { return feed_.startTimeOfDayMs(); }
-  void startDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day) override {
-    feed_.startDate(year, month, day);
-  }
-  void idle() override { feed_.idle(); }
-  void delay(std::uint32_t ms) override { feed_.delay(ms); }
-  void poll() override { feed_.poll(); }
-  void writeStdout(const std::string& text) override { feed_.writeStdout(text); }
-  platform::ChildResult runChild(const platform::ChildRequest& request) override {
-    return feed_.runChild(request);
-  }
+  // The machine feed over this window: the port the machine is made on.
+  platform::HostPort& port() override { return feed_; }
 
   WindowDisplay& display() { return display_; }
   // The picture of video memory as the window shows it now.
@@ -83,6 +79,7 @@ class WindowHost final : public platform::HostPort, private host::FrontEnd {
   void handleMouse(const SDL_Event& e, host::InputSink& sink);
   void writeScreenshot();
 
+  host::SignalGuard signals_{host::SignalGuard::Interrupt::Ends};  // before SDL starts
   WindowOptions options_;
   WindowDisplay display_;
   host::RealClock clock_;

@@ -63,6 +63,14 @@ TEST(ProgramFileGuard, PutsBackOnlyAFileThatStandsUnderTheShortNameAlone) {
   ProgramFileGuard::putBack();
   EXPECT_EQ(slurp(full), "program");
   EXPECT_EQ(slurp(shortName), "other");
+
+  // A folder under the short name (the program's own folder, say) is never renamed.
+  fs::remove(full);
+  fs::remove(shortName);
+  fs::create_directory(shortName);
+  ProgramFileGuard::putBack();
+  EXPECT_TRUE(fs::is_directory(shortName));
+  EXPECT_FALSE(fs::exists(full));
 }
 
 }  // namespace

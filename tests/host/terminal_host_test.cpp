@@ -74,7 +74,7 @@ class TerminalHostTest : public ::testing::Test {
         TerminalHostOptions options;
         options.colours = ColourDepth::Sixteen;
         TerminalHost host(options);
-        platform::Machine pc(cfg, host);
+        platform::Machine pc(cfg, host.port());
         host.attach(pc);
         program(pc, host, report);
         host.finish();
@@ -168,7 +168,7 @@ class TerminalHostTest : public ::testing::Test {
 
 TEST_F(TerminalHostTest, ARefusalBeforeDrawingLeavesTheTerminalAlone) {
   start([](platform::Machine&, TerminalHost& host, std::ostream&) {
-    host.writeStdout("DOS 3.00 or higher is required.\r\n");
+    host.port().writeStdout("DOS 3.00 or higher is required.\r\n");
   });
   int status = finish();
   EXPECT_TRUE(WIFEXITED(status));

@@ -97,7 +97,7 @@ class WindowEvents : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed
     if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
     host_ = std::make_unique<WindowHost>(WindowOptions{});
-    pc_ = std::make_unique<platform::Machine>(tm_.config, *host_);
+    pc_ = std::make_unique<platform::Machine>(tm_.config, host_->port());
     host_->attach(*pc_);
     pc_->mouse.reset();
     host_->onClose = [this] { ++closed_; };
@@ -147,7 +147,7 @@ TEST_F(WindowEvents, KeysReachTheBiosBufferWithExactScanCodes) {
   pushKey(SDL_SCANCODE_UP, KMOD_LCTRL);
   pushKey(SDL_SCANCODE_KP_5, 0);
   pushKey(SDL_SCANCODE_Q, KMOD_LSHIFT);
-  host_->poll();
+  host_->port().poll();
   EXPECT_EQ(pc_->keyboard.pop(), 0x6800);
   EXPECT_EQ(pc_->keyboard.pop(), 0x8D00);
   EXPECT_EQ(pc_->keyboard.pop(), 0x4C00);
@@ -157,13 +157,13 @@ TEST_F(WindowEvents, KeysReachTheBiosBufferWithExactScanCodes) {
 
 TEST_F(WindowEvents, LeftAndRightShiftAreTheBiosShiftFlags) {
   pushKey(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
-  host_->poll();
+  host_->port().poll();
   EXPECT_EQ(pc_->keyboard.readByte(0x17), 0x02);
   pushKey(SDL_SCANCODE_RSHIFT, KMOD_LSHIFT | KMOD_RSHIFT);
-  host_->poll();
+  host_->port().poll();
   EXPECT_EQ(pc_->keyboard.readByte(0x17), 0x03);
   pushKey(SDL_SCANCODE_LSHIFT, KMOD_RSHIFT, false);
-  host_->poll();
+  host_->port().poll();
   EXPECT_EQ(pc_->keyboard.readByte(0x17), 0x01);
   EXPECT_FALSE(pc_->keyboard.pending());  // Shift alone gives no key word
 }
@@ -172,7 +172,7 @@ TEST_F(WindowEvents, CtrlBreakCallsTheMachinesHandler) {
   int breaks = 0;
   pc_->ctrlBreakHandler = [&] { ++breaks; };
   pushKey(SDL_SCANCODE_PAUSE, KMOD_LCTRL);
-  host_->poll();
+  host_->port().poll();
   EXPECT_EQ(breaks, 1);
 }
 
@@ -182,37 +182,37 @@ TEST_F(WindowEvents, MousePixelsBecomeDriverCoordinatesAndEveryClickIsSeen) {
   const int s = WindowOptions{}.scale;
   ASSERT_EQ(s, 2);
   pushMouse(SDL_MOUSEMOTION, (12 * 8 + 3) * s, (3 * 16 + 9) * s);
-  host_->poll();
+  host_->port().poll();
   EXPECT_EQ(pc_->mouse.pixelX(), 12 * 8);
   EXPECT_EQ(pc_->mouse.pixelY(), 3 * 8);
   // A press and its release arriving together: the program sees the press first.
   pushMouse(SDL_MOUSEBUTTONDOWN, 5 * 8 * s, 2 * 16 * s, SDL_BUTTON_LEFT);
   pushMouse(SDL_MOUSEBUTTONUP, 5 * 8 * s, 2 * 16 * s, SDL_BUTTON_LEFT);
-  host_->poll();  // the press is handed over at once
+  host_->port().poll();  // the press is handed over at once
   EXPECT_EQ(pc_->mouse.buttons(), 1);
   EXPECT_EQ(pc_->mouse.pixelX(), 5 * 8);
   EXPECT_EQ(pc_->mouse.pixelY(), 2 * 8);
-  host_->poll();  // its release waits until the program has waited once
+  host_->port().poll();  // its release waits until the program has waited once
   EXPECT_EQ(pc_->mouse.buttons(), 1);
-  host_->delay(0);
+  host_->port().delay(0);
   EXPECT_EQ(pc_->mouse.buttons(), 0);
   pushMouse(SDL_MOUSEBUTTONDOWN, 0, 0, SDL_BUTTON_RIGHT);
-  host_->delay(0);
+  host_->port().delay(0);
   EXPECT_EQ(pc_->mouse.buttons(), 2);
 }
 
 TEST_F(WindowEvents, CloseButtonIsAHangUpAndAltEnterTogglesFullScreen) {
   pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
-  host_->poll();
+  host_->port().poll();
   EXPECT_TRUE(host_->display().fullscreen());
   EXPECT_FALSE(pc_->keyboard.pending());  // Alt+Enter is the window's own
   pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
-  host_->poll();
+  host_->port().poll();
   EXPECT_FALSE(host_->display().fullscreen());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  host_->poll();
+  host_->port().poll();
   EXPECT_EQ(closed_, 1);
 }
 
