@@ -21,20 +21,20 @@ namespace qz::tools::qzscan {
 // otherwise one window is probed at every position.
 inline constexpr std::size_t kAnchorBytes = 4;
 inline constexpr unsigned kWideStride = 4;
-// Windows start at most this far into their fragment (their offsets are kept in a byte).
+// Windows start at most this far after their fragment's first one (offsets kept in a byte).
 inline constexpr std::size_t kMaxWindowOffset = 252;
 
 // One part of a body pattern.
 struct PatternUnit {
   std::uint32_t signature = 0;
-  std::uint32_t pool = 0;  // where its fragments start in the pattern pool
+  std::uint32_t pool = 0;          // where its fragments start in the pattern pool
   std::uint32_t anchorOffset = 0;  // the anchor's start in its fragment (windows count from it)
-  std::uint32_t maxBefore = 0;  // most bytes the part reaches before the anchor's start
-  std::uint32_t maxAfter = 0;   // ... and from the anchor's start on
-  std::uint32_t gapMin = 0;     // bytes at least between the previous part's end and this
+  std::uint32_t maxBefore = 0;     // most bytes the part reaches before the anchor's start
+  std::uint32_t maxAfter = 0;      // ... and from the anchor's start on
+  std::uint32_t gapMin = 0;        // bytes at least between the previous part's end and this
   std::uint16_t fragments = 0;
   std::uint16_t anchorFragment = 0;
-  std::uint16_t part = 0;  // its place among its signature's parts
+  std::uint16_t part = 0;   // its place among its signature's parts
   std::uint8_t stride = 1;  // kWideStride: one window per place modulo 4; 1: windows[0] only
   std::array<std::uint8_t, kWideStride> windows{};  // window starts from the anchor's start
 };
