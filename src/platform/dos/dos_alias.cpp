@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/cp437.hpp"
 #include "platform/dos/dos_names.hpp"
@@ -53,11 +52,15 @@ std::string aliasName(const AliasStem& stem, std::size_t keep, unsigned n) {
 // the name ("ABCDEF~1" to "ABCDEF~9", "ABCDE~10" to "ABCDE~99", ...); the next number
 // worth trying is kept per such stem, since names once taken stay taken while a folder's
 // names are given out. That makes N aliases of one stem linear instead of quadratic.
+// Aliases of different stems never meet: the kept part, the width of the number (where the
+// "~" stands) or the extension differs. So an alias need only avoid the host names' own
+// 8.3 names (taken, sorted).
 class AliasMaker {
  public:
-  explicit AliasMaker(const std::unordered_set<std::string>& taken) : taken_(taken) {}
+  using Fcb = std::array<char, 11>;
+  explicit AliasMaker(const std::vector<std::pair<Fcb, std::uint32_t>>& taken) : taken_(taken) {}
 
-  std::string make(std::string_view hostName) {
+  Fcb make(std::string_view hostName) {
     const AliasStem stem = aliasStemOf(hostName);
     unsigned low = 1;
     for (std::size_t digits = 1; digits <= 7; ++digits, low *= 10) {
@@ -66,18 +69,25 @@ class AliasMaker {
       std::string key = stem.base.substr(0, keep) + "~" + std::to_string(digits) + "." + stem.ext;
       unsigned& next = next_.try_emplace(std::move(key), low).first->second;
       for (; next < high; ++next) {
-        std::string name = aliasName(stem, keep, next);
-        if (!taken_.count(name)) {
+        const Fcb name = dosname::toFcb(aliasName(stem, keep, next));
+        if (!isTaken(name)) {
           ++next;
           return name;
         }
       }
     }
-    return aliasName(stem, 0, low);  // never reached: a folder holds fewer names
+    return dosname::toFcb(aliasName(stem, 0, low));  // never reached: a folder holds fewer names
   }
 
  private:
-  const std::unordered_set<std::string>& taken_;
+  bool isTaken(const Fcb& name) const {
+    const auto it = std::lower_bound(
+        taken_.begin(), taken_.end(), name,
+        [](const std::pair<Fcb, std::uint32_t>& t, const Fcb& n) { return t.first < n; });
+    return it != taken_.end() && it->first == name;
+  }
+
+  const std::vector<std::pair<Fcb, std::uint32_t>>& taken_;
   std::unordered_map<std::string, unsigned> next_;
 };
 
@@ -100,22 +110,43 @@ std::optional<std::string> plainDosName(std::string_view hostName) {
   return name;
 }
 
+void assignDosNames(
+    std::size_t count, const std::function<std::string_view(std::size_t)>& hostName,
+    const std::function<void(std::size_t, const std::array<char, 11>&, DosNameKind)>& put) {
+  // The host names' own 8.3 names, sorted, the first host name of each DOS name first: that
+  // one keeps it, so an alias never takes a name that a host file has by itself.
+  std::vector<std::pair<std::array<char, 11>, std::uint32_t>> plain;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (auto name = plainDosName(hostName(i))) {
+      plain.emplace_back(dosname::toFcb(*name), static_cast<std::uint32_t>(i));
+    }
+  }
+  std::sort(plain.begin(), plain.end());
+  std::vector<bool> named(count, false);
+  std::vector<bool> displaced(count, false);
+  for (std::size_t k = 0; k < plain.size(); ++k) {
+    const auto index = plain[k].second;
+    if (k > 0 && plain[k - 1].first == plain[k].first) {
+      displaced[index] = true;
+      continue;
+    }
+    named[index] = true;
+    put(index, plain[k].first, DosNameKind::Plain);
+  }
+  AliasMaker aliases(plain);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (named[i]) continue;
+    put(i, aliases.make(hostName(i)), displaced[i] ? DosNameKind::Displaced : DosNameKind::Alias);
+  }
+}
+
 std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHostNames) {
   std::vector<std::string> names(sortedHostNames.size());
-  std::unordered_set<std::string> taken;
-  // Valid names first, so an alias never takes a name that a host file has by itself.
-  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-    if (auto plain = plainDosName(sortedHostNames[i]); plain && taken.insert(*plain).second) {
-      names[i] = *plain;
-    }
-  }
-  AliasMaker aliases(taken);
-  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-    if (names[i].empty()) {
-      names[i] = aliases.make(sortedHostNames[i]);
-      taken.insert(names[i]);
-    }
-  }
+  assignDosNames(
+      sortedHostNames.size(), [&](std::size_t i) { return std::string_view(sortedHostNames[i]); },
+      [&](std::size_t i, const std::array<char, 11>& fcb, DosNameKind) {
+        names[i] = dosname::fromFcb(fcb);
+      });
   return names;
 }
 

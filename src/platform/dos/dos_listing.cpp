@@ -24,6 +24,25 @@ int openForReading(int dirFd, UniqueFd& own) {
   return own.get();
 }
 
+// Reads the entries of the directory fd ("." and ".." included) and gives each to onEntry
+// until it returns false. -1 when a read fails (errno set), 0 when onEntry stopped it, 1 at
+// the end.
+template <class OnEntry>
+int forEachDirEntry(int fd, OnEntry&& onEntry) {
+  alignas(8) char buf[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) return 1;
+    for (ssize_t off = 0; off < n;) {
+      const auto* d = reinterpret_cast<const dirent64*>(buf + off);
+      off += d->d_reclen;
+      if (!onEntry(*d)) return 0;
+    }
+  }
+}
+
 // A listing read less than this long after the folder's last change is not used again:
 // host time stamps advance in clock ticks, so a later change could carry the same stamp.
 constexpr long long kRacyWindowNs = 50'000'000;
@@ -51,38 +70,22 @@ bool sameNamesAndInodes(int dirFd, const FolderListing& listing, bool readableAt
   const int fd = readableAtStart ? dirFd : openForReading(dirFd, own);
   if (fd < 0) return false;
   std::size_t matched = 0;
-  alignas(8) char buf[32768];
-  for (;;) {
-    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    for (ssize_t off = 0; off < n;) {
-      const auto* d = reinterpret_cast<const dirent64*>(buf + off);
-      off += d->d_reclen;
-      const std::string_view name = d->d_name;
-      if (name == "." || name == "..") continue;
-      const auto type = d->d_type;
-      if (type == DT_LNK || type == DT_UNKNOWN) return false;
-      if (type != DT_REG && type != DT_DIR) continue;  // a read leaves these out by type too
-      const auto it = known.find(name);
-      if (it == known.end() || it->second != std::pair{d->d_ino, type == DT_DIR}) return false;
-      ++matched;
-    }
-  }
+  const int read = forEachDirEntry(fd, [&](const dirent64& d) {
+    const std::string_view name = d.d_name;
+    if (name == "." || name == "..") return true;
+    if (d.d_type == DT_LNK || d.d_type == DT_UNKNOWN) return false;
+    if (d.d_type != DT_REG && d.d_type != DT_DIR) return true;  // a read leaves these out too
+    const auto it = known.find(name);
+    if (it == known.end() || it->second != std::pair{d.d_ino, d.d_type == DT_DIR}) return false;
+    ++matched;
+    return true;
+  });
+  if (read != 1) return false;
   // Host names are unique in a folder: as many matches as entries means every entry is there.
   return matched == listing.entries.size();
 }
 
 namespace {
-
-struct RawEntry {
-  std::string name;
-  struct stat st;
-  std::uint8_t attr;
-  bool link;
-  bool pending;
-};
 
 bool fcbLess(const HostEntry& a, const std::array<char, 11>& k) {
   return a.fcb < k;
@@ -92,20 +95,44 @@ bool fcbLess(const HostEntry& a, const std::array<char, 11>& k) {
 // drive's root folder, and (for a folder) not to the folder that holds it or one above:
 // such a link would make a walk go round in circles.
 bool readLink(int dirFd, const char* name, const LinkBounds& bounds, std::string& rootReal,
-              std::string& folderReal, DosAttributeStore& attributes, RawEntry& e) {
+              std::string& folderReal, DosAttributeStore& attributes, struct stat& st,
+              std::uint8_t& attr) {
   UniqueFd target(::openat(dirFd, name, O_PATH | O_CLOEXEC));
-  if (!target.valid() || ::fstat(target.get(), &e.st) != 0) return false;
-  if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) return false;
+  if (!target.valid() || ::fstat(target.get(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
   if (rootReal.empty()) rootReal = realPathOfFd(bounds.rootFd);
   const std::string real = realPathOfFd(target.get());
   if (rootReal.empty() || real.empty() || !isInsideFolder(real, rootReal)) return false;
-  if (S_ISDIR(e.st.st_mode)) {
+  if (S_ISDIR(st.st_mode)) {
     if (folderReal.empty()) folderReal = realPathOfFd(dirFd);
     if (folderReal.empty() || isInsideFolder(folderReal, real)) return false;
   }
-  e.attr = attributes.readFd(target.get(), e.st);
-  e.link = true;
+  attr = attributes.readFd(target.get(), st);
   return true;
+}
+
+// The types of entries a listing may hold: regular files, folders, and links (and entries
+// of unknown type) that may lead to one.
+bool mayList(unsigned char type) {
+  return type == DT_REG || type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+}
+
+// Directories larger than this are read twice: once to count their entries and name bytes,
+// so that the listing is allocated once at its final size (a growing array holds its old
+// and its new copy at once, which would double the memory a folder of 20,000 files takes).
+constexpr off_t kCountFirstBytes = 64 * 1024;
+
+// Counts the entries a read may list and the bytes of their names, then rewinds.
+bool countEntries(int fd, std::size_t& entries, std::size_t& nameBytes) {
+  entries = nameBytes = 0;
+  const int read = forEachDirEntry(fd, [&](const dirent64& d) {
+    if (!mayList(d.d_type)) return true;
+    ++entries;
+    nameBytes += std::char_traits<char>::length(d.d_name);
+    return true;
+  });
+  if (read != 1) return false;
+  return ::lseek(fd, 0, SEEK_SET) == 0;
 }
 
 }  // namespace
@@ -133,14 +160,7 @@ std::string realPathOfFd(int fd) {
 }
 
 std::string HostEntry::dosName() const {
-  std::string out;
-  out.reserve(12);
-  for (std::size_t i = 0; i < 8 && fcb[i] != ' '; ++i) out.push_back(fcb[i]);
-  if (fcb[8] != ' ') {
-    out.push_back('.');
-    for (std::size_t i = 8; i < 11 && fcb[i] != ' '; ++i) out.push_back(fcb[i]);
-  }
-  return out;
+  return dosname::fromFcb(fcb);
 }
 
 const HostEntry* FolderListing::findFcb(const std::array<char, 11>& key) const {
@@ -269,94 +289,80 @@ std::shared_ptr<FolderListing> readFolder(int dirFd, const struct stat& self,
   listing->racy = isRacy(self.st_mtim);
   listing->stamp = packDosStamp(self.st_mtim.tv_sec);
 
-  std::vector<RawEntry> raw;
+  if (self.st_size > kCountFirstBytes) {
+    std::size_t count = 0, nameBytes = 0;
+    if (countEntries(fd, count, nameBytes)) {
+      listing->entries.reserve(count);
+      listing->names.reserve(nameBytes);
+    }
+  }
   std::string rootReal;
   std::string folderReal;
-  alignas(8) char buf[32768];
-  for (;;) {
-    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      return nullptr;
-    }
-    if (n == 0) break;
-    for (ssize_t off = 0; off < n;) {
-      const auto* d = reinterpret_cast<const dirent64*>(buf + off);
-      off += d->d_reclen;
-      const std::string_view name = d->d_name;
-      if (name == "." || name == "..") continue;
-      // The type from the directory read spares a stat for everything DOS never sees.
-      const auto type = d->d_type;
-      if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
-      RawEntry e{std::string(name), {}, 0, false, false};
-      if (type == DT_REG) {
-        // Its facts wait until a search needs them; the directory read gives its identity.
-        e.st.st_mode = S_IFREG;
-        e.st.st_dev = self.st_dev;
-        e.st.st_ino = d->d_ino;
-        e.pending = true;
-      } else if (type == DT_LNK) {
-        if (!readLink(fd, d->d_name, bounds, rootReal, folderReal, attributes, e)) continue;
-      } else {
-        if (::fstatat(fd, d->d_name, &e.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISLNK(e.st.st_mode)) {
-          if (!readLink(fd, d->d_name, bounds, rootReal, folderReal, attributes, e)) continue;
-        } else if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) {
-          continue;
-        } else {
-          e.attr = attributes.readAt(fd, name, e.st);
-        }
+  // One entry of the directory read: its facts now (folders, links), or pending (files).
+  auto add = [&](const dirent64& d) {
+    const std::string_view name = d.d_name;
+    // The type from the directory read spares a stat for everything DOS never sees.
+    if (name == "." || name == ".." || name.size() > 0xFFFF || !mayList(d.d_type)) return true;
+    HostEntry e;
+    struct stat st {};
+    std::uint8_t attr = 0;
+    if (d.d_type == DT_REG) {
+      // Its facts wait until a search needs them; the directory read gives its identity.
+      e.flags = HostEntry::kPending;
+      e.dev = self.st_dev;
+      e.ino = d.d_ino;
+      ++listing->pending;
+    } else {
+      if (d.d_type != DT_LNK && ::fstatat(fd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return true;
       }
-      raw.push_back(std::move(e));
+      if (d.d_type == DT_LNK || S_ISLNK(st.st_mode)) {
+        if (!readLink(fd, d.d_name, bounds, rootReal, folderReal, attributes, st, attr)) {
+          return true;
+        }
+        e.flags = HostEntry::kLink;
+      } else if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        attr = attributes.readAt(fd, name, st);
+      } else {
+        return true;
+      }
+      if (S_ISDIR(st.st_mode)) e.flags |= HostEntry::kDir;
+      e.dev = st.st_dev;
+      e.ino = st.st_ino;
+      listing->refresh(e, st, attr);
     }
+    e.nameAt = static_cast<std::uint32_t>(listing->names.size());
+    e.nameLen = static_cast<std::uint16_t>(name.size());
+    listing->names.append(name);
+    listing->entries.push_back(e);
+    return true;
+  };
+  if (forEachDirEntry(fd, add) < 0) {
+    err = errno;
+    return nullptr;
   }
   own.reset();
 
-  std::sort(raw.begin(), raw.end(),
-            [](const RawEntry& a, const RawEntry& b) { return a.name < b.name; });
-  std::vector<std::string> hostNames;
-  hostNames.reserve(raw.size());
-  std::size_t nameBytes = 0;
-  for (auto& e : raw) {
-    nameBytes += e.name.size();
-    hostNames.push_back(std::move(e.name));
-  }
-  const std::vector<std::string> dosNames = assignDosNames(hostNames);
-
-  listing->names.reserve(nameBytes);
-  listing->entries.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const auto& r = raw[i];
-    const std::string& hostName = hostNames[i];
-    if (hostName.size() > 0xFFFF) continue;
-    HostEntry e;
-    e.fcb = dosname::toFcb(dosNames[i]);
-    e.flags = static_cast<std::uint8_t>((S_ISDIR(r.st.st_mode) ? HostEntry::kDir : 0) |
-                                        (r.link ? HostEntry::kLink : 0));
-    const auto plain = plainDosName(hostName);
-    if (!plain || *plain != dosNames[i]) {
-      e.flags |= HostEntry::kAlias;
-      ++listing->aliases;
-      if (plain) {
-        e.flags |= HostEntry::kDisplaced;
-        ++listing->displaced;
-      }
-    }
-    e.nameAt = static_cast<std::uint32_t>(listing->names.size());
-    e.nameLen = static_cast<std::uint16_t>(hostName.size());
-    listing->names.append(hostName);
-    e.dev = r.st.st_dev;
-    e.ino = r.st.st_ino;
-    if (r.pending) {
-      e.flags |= HostEntry::kPending;
-      ++listing->pending;
-    } else {
-      listing->refresh(e, r.st, r.attr);
-    }
-    listing->entries.push_back(e);
-  }
-  std::sort(listing->entries.begin(), listing->entries.end(),
+  // DOS names in sorted host-name order (never the order the host lists them in), then the
+  // entries in the order of their DOS names.
+  auto& entries = listing->entries;
+  const FolderListing& l = *listing;
+  std::sort(entries.begin(), entries.end(),
+            [&](const HostEntry& a, const HostEntry& b) { return l.hostName(a) < l.hostName(b); });
+  assignDosNames(
+      entries.size(), [&](std::size_t i) { return l.hostName(entries[i]); },
+      [&](std::size_t i, const std::array<char, 11>& fcb, DosNameKind kind) {
+        HostEntry& e = entries[i];
+        e.fcb = fcb;
+        if (kind == DosNameKind::Plain) return;
+        e.flags |= HostEntry::kAlias;
+        ++listing->aliases;
+        if (kind == DosNameKind::Displaced) {
+          e.flags |= HostEntry::kDisplaced;
+          ++listing->displaced;
+        }
+      });
+  std::sort(entries.begin(), entries.end(),
             [](const HostEntry& a, const HostEntry& b) { return a.fcb < b.fcb; });
   return listing;
 }

@@ -125,6 +125,17 @@ std::array<char, 11> toFcb(std::string_view name) {
   return fcb;
 }
 
+std::string fromFcb(const std::array<char, 11>& fcb) {
+  std::string out;
+  out.reserve(12);
+  for (std::size_t i = 0; i < 8 && fcb[i] != ' '; ++i) out.push_back(fcb[i]);
+  if (fcb[8] != ' ') {
+    out.push_back('.');
+    for (std::size_t i = 8; i < 11 && fcb[i] != ' '; ++i) out.push_back(fcb[i]);
+  }
+  return out;
+}
+
 bool matches(const std::array<char, 11>& pattern, std::string_view name) {
   const auto fcb = toFcb(name);
   for (std::size_t i = 0; i < fcb.size(); ++i) {

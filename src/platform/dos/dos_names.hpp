@@ -32,6 +32,8 @@ std::string normaliseComponent(std::string_view component, bool allowWildcards);
 // The 11-character directory-entry form (name padded to 8, extension to 3); '*' becomes '?'
 // up to the end of its part. "." and ".." keep their dots.
 std::array<char, 11> toFcb(std::string_view name);
+// The name again from its 11-character form ("NAME.EXT", "NAME").
+std::string fromFcb(const std::array<char, 11>& fcb);
 // DOS matching of a name against a pattern in 11-character form ('?' matches any character,
 // the padding included).
 bool matches(const std::array<char, 11>& pattern, std::string_view name);
