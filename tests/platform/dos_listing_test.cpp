@@ -99,6 +99,23 @@ TEST_F(DosListing, ChangesInPlaceShowWhatAFreshReadShows) {
   }
 }
 
+TEST_F(DosListing, ALargeFolderCountedBeforeItIsReadListsWhatTheRuleGives) {
+  // Enough long names that the folder is read twice: once to count, once to list.
+  std::vector<std::string> hostNames;
+  for (int i = 0; i < 4000; ++i)
+    hostNames.push_back("Quarterly report " + std::to_string(i) + ".txt");
+  for (const char* plain : {"QUARTE~1.TXT", "readme.txt", "README.TXT"}) hostNames.push_back(plain);
+  for (const auto& name : hostNames) put("C/BIG/" + name);
+  struct stat st {};
+  ASSERT_EQ(::stat(host("C/BIG").c_str(), &st), 0);
+  ASSERT_GT(st.st_size, 64 * 1024) << "the folder is too small to be counted first here";
+
+  std::sort(hostNames.begin(), hostNames.end());
+  std::vector<std::string> expected = assignDosNames(hostNames);
+  std::sort(expected.begin(), expected.end(), dosname::lessInListingOrder);
+  EXPECT_EQ(find("C:\\BIG\\*.*", 0), expected);
+}
+
 TEST_F(DosListing, ASearchKeepsTheListingItBeganWith) {
   put("C/A.TXT");
   put("C/B.TXT");
