@@ -27,15 +27,9 @@ WORK=$(mktemp -d /tmp/qzb-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/C/QZ"
 cp "$BUILD/QZB.EXE" "$WORK/C/QZ/"
-cat > "$WORK/machine.toml" <<'TOML'
-[dos]
-version = "6.22"
-[dos.environment]
-COMSPEC = 'C:\COMMAND.COM'
-[drives]
-C = { path = "C" }
-TOML
-export QZ_MACHINE="$WORK/machine.toml" QZ_DOS_PROGRAM='C:\QZ\QZB.EXE'
+. "$ROOT/bench/tools_machine.sh"
+tools_machine "$WORK"
+export QZ_DOS_PROGRAM='C:\QZ\QZB.EXE'
 
 # make_shape NAME FILES FOLDERS BYTES: random program files under C:\NAME.
 make_shape() {

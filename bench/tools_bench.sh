@@ -27,6 +27,7 @@ CLAM_RUNS=${CLAM_RUNS:-$RUNS}  # clamscan takes minutes with 200,000 signatures;
 SHAPES=${SHAPES:-"small folder large"}
 SIGNATURE_SETS=${SIGNATURE_SETS:-"20000 200000"}
 WHAT=${1:-all}
+. "$ROOT/bench/tools_machine.sh"
 
 build_tools() {
   echo "== building the tools (Release) in $BUILD"
@@ -39,15 +40,7 @@ make_machine() {
   [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$WORK"' EXIT
   mkdir -p "$WORK/C/QZ"
   cp "$BUILD/QZB.EXE" "$BUILD/QZSCAN.EXE" "$WORK/C/QZ/"
-  cat > "$WORK/machine.toml" <<'TOML'
-[dos]
-version = "6.22"
-[dos.environment]
-COMSPEC = 'C:\COMMAND.COM'
-[drives]
-C = { path = "C" }
-TOML
-  export QZ_MACHINE="$WORK/machine.toml"
+  tools_machine "$WORK"
 }
 
 # The shapes, with the planted signatures' bytes in a few files of each (listed in

@@ -12,17 +12,13 @@
 #include <fstream>
 
 #include "host/signal_guard.hpp"
+#include "support/host_file.hpp"
 #include "support/test_machine.hpp"
 
 namespace qz::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST(ProgramFileGuard, AnEndingSignalInsideTheWindowPutsTheFileBack) {
   for (int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGXFSZ, SIGALRM}) {
@@ -42,7 +38,7 @@ TEST(ProgramFileGuard, AnEndingSignalInsideTheWindowPutsTheFileBack) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_EQ(slurp(full), "program");
+    EXPECT_EQ(test::hostFileText(full), "program");
     EXPECT_FALSE(fs::exists(shortName));
   }
 }
@@ -55,14 +51,14 @@ TEST(ProgramFileGuard, PutsBackOnlyAFileThatStandsUnderTheShortNameAlone) {
 
   std::ofstream(shortName) << "program";
   ProgramFileGuard::putBack();
-  EXPECT_EQ(slurp(full), "program");
+  EXPECT_EQ(test::hostFileText(full), "program");
   EXPECT_FALSE(fs::exists(shortName));
 
   // Both names taken (a file of the user's that happens to carry the short name): no change.
   std::ofstream(shortName) << "other";
   ProgramFileGuard::putBack();
-  EXPECT_EQ(slurp(full), "program");
-  EXPECT_EQ(slurp(shortName), "other");
+  EXPECT_EQ(test::hostFileText(full), "program");
+  EXPECT_EQ(test::hostFileText(shortName), "other");
 
   // A folder under the short name (the program's own folder, say) is never renamed.
   fs::remove(full);

@@ -12,17 +12,13 @@
 #include <vector>
 
 #include "host/host_options.hpp"
+#include "support/host_file.hpp"
 #include "support/test_machine.hpp"
 
 namespace qz::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A front end whose every wait fails, as a host fault would, and that notes what the run
 // asked of it.
@@ -114,7 +110,7 @@ TEST_F(ShellRun, AnErrorInsideTheRenameWindowPutsTheFileBackFirst) {
   EXPECT_EQ(code, kInternalErrorExit);
   EXPECT_NE(err.find("internal error: the host failed"), std::string::npos) << err;
   EXPECT_EQ(host.calls, (std::vector<std::string>{"attach", "finish", "endAfter the host failed"}));
-  EXPECT_EQ(slurp(programFile()), "program");
+  EXPECT_EQ(test::hostFileText(programFile()), "program");
   EXPECT_FALSE(fs::exists(shortName));
 }
 

@@ -7,13 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/bios.hpp"
 #include "platform/machine_config.hpp"
 #include "scripted_host.hpp"
+
+#include "support/host_file.hpp"
 
 namespace qz::platform {
 namespace {
@@ -27,11 +28,6 @@ std::string patternImage(std::uint32_t sectors) {
   std::string img(sectors * 512, '\0');
   for (std::size_t i = 0; i < img.size(); ++i) img[i] = static_cast<char>((i * 7 + i / 512) & 0xFF);
   return img;
-}
-
-std::string readHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct WriteCase {
@@ -69,7 +65,7 @@ TEST(BiosDiskWrite, WritesExactlyTheAddressedSectorsOrNothing) {
 
     std::string expected = before;
     if (c.ok) expected.replace(c.lba * 512, c.count * 512u, c.count * 512u, '\xE5');
-    EXPECT_EQ(readHost(*host.config.hd0), expected);
+    EXPECT_EQ(test::hostFileText(*host.config.hd0), expected);
     if (c.ok) {
       std::string back(c.count * 512u, '\0');
       ASSERT_TRUE(bios.diskRead(c.drive, c.head, c.cylinder, c.sector, c.count,
@@ -101,7 +97,7 @@ TEST(BiosDiskWrite, FailureAtAnyStepLeavesTheImageAsItWas) {
     Bios bios(host.config);
     std::array<std::uint8_t, 512> data{};
     EXPECT_FALSE(bios.diskWrite(0x80, 0, 0, 1, 1, data.data()));
-    EXPECT_EQ(readHost(*host.config.hd0), before);
+    EXPECT_EQ(test::hostFileText(*host.config.hd0), before);
   }
 }
 
@@ -116,7 +112,7 @@ TEST(BiosDiskWrite, WritesThroughALinkToTheImage) {
   data.fill(0x33);
   ASSERT_TRUE(bios.diskWrite(0x80, 0, 0, 2, 1, data.data()));
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(readHost(real).substr(512), std::string(512, '\x33'));
+  EXPECT_EQ(test::hostFileText(real).substr(512), std::string(512, '\x33'));
 }
 
 TEST(BiosDiskParameters, GeometryFollowsTheImage) {

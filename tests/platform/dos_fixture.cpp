@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "support/host_file.hpp"
 
 namespace qz::platform::testing {
 
@@ -44,10 +45,7 @@ void DosTest::put(std::string_view relative, std::string_view content) {
 }
 
 std::string DosTest::slurp(std::string_view relative) const {
-  std::ifstream in(host(relative), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return test::hostFileText(host(relative));
 }
 
 void DosTest::ageFolder(std::string_view relative, int yearOffset) {

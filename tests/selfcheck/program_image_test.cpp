@@ -13,6 +13,7 @@
 #include "selfcheck/program_files.hpp"
 #include "selfcheck/program_image.hpp"
 #include "selfcheck/self_check.hpp"
+#include "support/host_file.hpp"
 
 namespace qz::test {
 namespace {
@@ -196,8 +197,7 @@ TEST(ReferenceBlock, TheStampingToolRefusesHostileFilesWithAMessage) {
       const int status = std::system(command.c_str());
       ASSERT_TRUE(WIFEXITED(status)) << mode << "ended by a signal";
       EXPECT_EQ(WEXITSTATUS(status), 1) << mode;
-      std::ifstream err(file + ".err");
-      std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+      const std::string message = test::hostFileText(file + ".err");
       EXPECT_NE(message.find("qz_stamp: "), std::string::npos) << mode;
     }
   }

@@ -20,6 +20,7 @@
 #include "platform/dos_types.hpp"
 #include "selfcheck/program_files.hpp"
 #include "selfcheck/program_image.hpp"
+#include "support/host_file.hpp"
 #include "ui/input.hpp"
 
 namespace qz::test {
@@ -201,14 +202,10 @@ TEST(BuiltProgram, RestoredWhenStartedAsAProcess) {
       machine.path());
 
   EXPECT_EQ(status, 1);
-  std::ifstream program(qz / "QZ.EXE", std::ios::binary);
-  const std::string after{std::istreambuf_iterator<char>(program),
-                          std::istreambuf_iterator<char>()};
+  const std::string after = test::hostFileText(qz / "QZ.EXE");
   EXPECT_EQ(after.size(), p.bytes.size());
   EXPECT_TRUE(after == p.bytes) << "not restored byte for byte";
-  std::ifstream virCode(machine.path() / "C" / "VIR-CODE", std::ios::binary);
-  const std::string saved{std::istreambuf_iterator<char>(virCode),
-                          std::istreambuf_iterator<char>()};
+  const std::string saved = test::hostFileText(machine.path() / "C" / "VIR-CODE");
   EXPECT_TRUE(saved == infected.substr(0, 28) + foreignCode(3000)) << "VIR-CODE";
   EXPECT_TRUE((std::filesystem::status(qz / "QZ.EXE").permissions() &
                std::filesystem::perms::owner_exec) != std::filesystem::perms::none)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/host_file.hpp"
 #include "support/test_machine.hpp"
 #include "tools/morvelan/boot_area.hpp"
 #include "tools/morvelan/morvelan.hpp"
@@ -444,11 +445,6 @@ std::string imageOf(const Sector& mbr, const Sector& boot) {
   return img;
 }
 
-std::string readHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void writeHost(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -483,13 +479,13 @@ TEST(MorvelanMachine, MenuBacksUpComparesAndRestoresTheImage) {
   tm.perform([&] { writeHost(image, infected); });
   tm.keys("c").key(keys::kEnter);
   tm.keys("r").keys("n").key(keys::kEnter);  // asked, answered no: nothing written
-  tm.perform([&] { EXPECT_EQ(readHost(image), infected); });
+  tm.perform([&] { EXPECT_EQ(test::hostFileText(image), infected); });
   tm.keys("R").keys("y");
   tm.key(keys::kEsc);  // leaves after the last action
   int code = -1;
   tm.run([&](Shell&) { code = runMorvelan(tm.pc(), "C:\\QZ\\MORVELAN.EXE"); });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(readHost(image), clean);
+  EXPECT_EQ(test::hostFileText(image), clean);
   EXPECT_EQ(tm.readFile("C:\\QZ\\MORVELAN.SAV").size(), kRescueBytes);
   const std::string& out = tm.stdoutText;
   // The line is wrapped to the report width on the screen.

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/host_file.hpp"
 #include "support/test_machine.hpp"
 #include "tools/qzhelp/help_file.hpp"
 #include "tools/qzhelp/help_library.hpp"
@@ -321,8 +321,7 @@ TEST_F(QzhelpPager, WithoutPThePageGoesToStandardOutputAsText) {
 // --- The help files the suite ships ----------------------------------------------------
 
 std::string shipped(const char* name) {
-  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/demo/C/QZ/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return test::hostFileText(std::string(QZ_SOURCE_DIR) + "/demo/C/QZ/" + name);
 }
 
 TEST(QzhelpShippedFiles, HaveEveryTopicTheShellAsksForAndNoDeadLinks) {

@@ -11,17 +11,13 @@
 #include <string>
 
 #include "pty_session.hpp"
+#include "support/host_file.hpp"
 #include "support/test_machine.hpp"
 
 namespace qz::tools::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeHost(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());
@@ -67,7 +63,8 @@ TEST_F(ToolOnTerminal, QzxAsksForTwoNamesComparesAndLeavesWithEsc) {
   s.send("\x1b");
   ASSERT_TRUE(s.waitFor("QZX ended.")) << s.output();
   EXPECT_EQ(s.finish(), 0);
-  EXPECT_NE(readHost(dir.path() / "C" / "QZX.RPT").find("00000016h (22)"), std::string::npos);
+  EXPECT_NE(qz::test::hostFileText(dir.path() / "C" / "QZX.RPT").find("00000016h (22)"),
+            std::string::npos);
 }
 
 TEST_F(ToolOnTerminal, MorvelanBacksUpAndRestoresAfterYes) {
@@ -100,13 +97,13 @@ TEST_F(ToolOnTerminal, MorvelanBacksUpAndRestoresAfterYes) {
   writeHost(dir.path() / "hd0.img", infected);
   s.send("r");
   ASSERT_TRUE(s.waitFor("(Y/N)? ")) << s.output();
-  EXPECT_EQ(readHost(dir.path() / "hd0.img"), infected);  // nothing before the answer
+  EXPECT_EQ(qz::test::hostFileText(dir.path() / "hd0.img"), infected);  // nothing before the answer
   s.send("y");
   ASSERT_TRUE(s.waitFor("was written back")) << s.output();
   ASSERT_TRUE(s.waitFor("Press a key for the menu, Esc to leave. "));
   s.send("\x1b");
   EXPECT_EQ(s.finish(), 0);
-  EXPECT_EQ(readHost(dir.path() / "hd0.img"), image);
+  EXPECT_EQ(qz::test::hostFileText(dir.path() / "hd0.img"), image);
 }
 
 TEST_F(ToolOnTerminal, QzhelpShowsTheTopicPagesFollowsALinkAndLeaves) {

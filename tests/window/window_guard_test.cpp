@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/host_file.hpp"
 #include "support/test_machine.hpp"
 #include "window/window_main.hpp"
 
@@ -21,11 +22,6 @@ namespace qz::window {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Runs the guard child with args; its wait status.
 int runChild(std::vector<std::string> args) {
@@ -56,7 +52,7 @@ class WindowGuard : public ::testing::Test {
   std::string folder() const { return dir_.path().string(); }
 
   void expectPutBack() const {
-    EXPECT_EQ(slurp(full()), "program");
+    EXPECT_EQ(test::hostFileText(full()), "program");
     EXPECT_FALSE(fs::exists(shortName()));
   }
 

@@ -27,9 +27,8 @@ class PendingFolderFacts final : public DosFactsSource {
   void readAll() {
     if (listing_->pending == 0) return;
     DosTarget t;
-    if (dos_.locate(folder_, t, true) == dos_error::kNone && t.key == key_) {
-      const int fd = t.folderFd.valid() ? t.folderFd.get() : -1;
-      if (fd >= 0) listing_->readPendingFacts(fd, dos_.attributes);
+    if (dos_.locate(folder_, t, true) == dos_error::kNone && t.key == key_ && t.folderFd.valid()) {
+      listing_->readPendingFacts(t.folderFd.get(), dos_.attributes);
     }
     listing_->settlePendingFacts();
   }

@@ -162,6 +162,10 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
   std::shared_ptr<FolderListing> listing;
   std::string hostFolder = d.root;
   int err = 0;
+  // The way has reached the folder st stands for, under that DOS name (the root: none).
+  auto arrive = [&](const std::string& name, bool viaLink) {
+    way.push_back(FollowedFolder{name, FolderKey{d.letter, st.st_dev, st.st_ino}, viaLink, now});
+  };
 
   bool reached = false;
   if (!checkAll && folders > 1 && haveOpenat2) {
@@ -199,11 +203,7 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
         st = seen;
         listing = std::move(cached);
         listings.setChecked(FolderKey{d.letter, st.st_dev, st.st_ino}, now);
-        FollowedFolder last;
-        last.name = parts[folders - 2];
-        last.key = FolderKey{d.letter, st.st_dev, st.st_ino};
-        last.checkedAtNs = now;
-        way.push_back(std::move(last));
+        arrive(parts[folders - 2], false);
         hostFolder += "/" + relative;
         reached = true;
       }
@@ -217,11 +217,7 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
         fd = owned.get();
         listing = listingOf(d, fd, st, rootFd, now, err, readable);
         if (!listing) return dos_error::kPathNotFound;
-        FollowedFolder last;
-        last.name = parts[folders - 2];
-        last.key = FolderKey{d.letter, st.st_dev, st.st_ino};
-        last.checkedAtNs = now;
-        way.push_back(std::move(last));
+        arrive(parts[folders - 2], false);
         hostFolder += "/" + relative;
         reached = true;
       } else if (!haveOpenat2) {
@@ -250,10 +246,7 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
       chain.clear();
       return dos_error::kNotReady;
     }
-    FollowedFolder top;
-    top.key = FolderKey{d.letter, st.st_dev, st.st_ino};
-    top.checkedAtNs = now;
-    way.push_back(std::move(top));
+    arrive(std::string(), false);
     for (std::size_t i = 1; i < folders; ++i) {
       const HostEntry* e = listing->find(parts[i - 1]);
       if (!e || !e->isDir()) {
@@ -269,7 +262,7 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
         chain = std::move(way);
         return dos_error::kPathNotFound;
       }
-      const bool link = e->viaLink();
+      const bool link = e->viaLink();  // e lies in the listing about to be replaced
       listing = listingOf(d, next.get(), nextSt, rootFd, now, err, readable);
       if (!listing) {
         chain = std::move(way);
@@ -279,12 +272,7 @@ std::uint16_t Dos::Impl::follow(DosDrive& d, const DosPath& path, bool checkAll,
       fd = owned.get();
       st = nextSt;
       hostFolder += "/" + hostName;
-      FollowedFolder step;
-      step.name = parts[i - 1];
-      step.key = FolderKey{d.letter, st.st_dev, st.st_ino};
-      step.viaLink = link;
-      step.checkedAtNs = now;
-      way.push_back(std::move(step));
+      arrive(parts[i - 1], link);
     }
   }
   chain = std::move(way);
